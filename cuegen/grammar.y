@@ -1,0 +1,390 @@
+/* The script grammar: LALR(1) productions, tree construction, error recovery. */
+%code requires {
+#include <cstdint>
+struct syntax_node;
+}
+
+%code top {
+#include <cstdlib>
+#include <vector>
+
+#include "codegen.h"
+#include "diagnostics.h"
+#include "options.h"
+#include "parser.h"
+#include "scanner.h"
+#include "symbols.h"
+#include "syntax_tree.h"
+#include "tokens.h"
+
+// Parse-stack blocks are tracked so that a run ended from inside an action
+// (a fatal error thrown through the parser) does not lose them.
+static std::vector<void*> live_stack_blocks;
+
+static void* parser_stack_alloc(size_t size) {
+    void* block = std::malloc(size);
+    if (block) live_stack_blocks.push_back(block);
+    return block;
+}
+
+static void parser_stack_free(void* block) {
+    for (size_t i = 0; i < live_stack_blocks.size(); ++i) {
+        if (live_stack_blocks[i] == block) {
+            live_stack_blocks[i] = live_stack_blocks.back();
+            live_stack_blocks.pop_back();
+            break;
+        }
+    }
+    std::free(block);
+}
+
+#define YYMALLOC parser_stack_alloc
+#define YYFREE parser_stack_free
+}
+
+%code {
+static int yylex();
+static void yyerror(const char*) { report_syntax_error(); }
+
+// A list grows only while no error has been reported; after an error the
+// tree is never used.
+static syntax_node* appends(syntax_node* list, syntax_node* item) {
+    return error_count == 0 ? append_node(list, item) : nullptr;
+}
+
+// The top rule: runs once with the list of all definitions.
+static void finish_script(syntax_node* list, int lookahead) {
+    if (lookahead != YYEMPTY && lookahead != YYEOF) report_syntax_error();
+    if (error_count != 0) return;
+    if (run_options->show_database) dump_script_database(list);
+    declare_symbols(nullptr, list);
+    generate_output(list);
+}
+}
+
+%union {
+    const char* text;
+    int32_t number;
+    syntax_node* node;
+}
+
+%token <text> IDENTIFIER 258
+%token <text> STRING 259
+%token <number> CONSTANT 260
+%token PLAYMIDI 261 ADDRWIDTH 262 MEMSIZE 263 IMAGESIZE 264 ABORT 265 IF 266 ELSE 267
+%token RESET 268 STOP 269 SETDURATION 270 PLAYTONE 271 MUTE 272 UNMUTE 273 SETVOLUME 274
+%token SETOUTPUTS 275 SETCLOCK 276 PLAYADPCM 277 PLAYPCM 278 INLINE 279 PRINT 280 LENGTH 281
+%token INCREMENT 282 DECREMENT 283 LESS_EQUAL 284 GREATER_EQUAL 285 EQUAL 286 NOT_EQUAL 287
+%token AND 288 OR 289 SEQUENCE 290 LIST 291 PLAYLIST 292 WHILE 293 END 294
+
+%type <node> script_items script_item list_definition sequence_definition parameter_list
+%type <node> playlist_definition playlist_statements playlist_statement playlist_while playlist_if
+%type <node> sequence_statements sequence_statement sequence_while sequence_if
+%type <node> print_statement assignment sequence_call abort_statement command
+%type <node> expression_list expression logical_and_expression bitwise_or_expression
+%type <node> bitwise_xor_expression bitwise_and_expression equality_expression
+%type <node> relational_expression additive_expression multiplicative_expression
+%type <node> unary_expression prefix_update postfix_expression postfix_update primary_expression
+
+%start script
+/* Known conflicts, both resolved as intended by the generator's defaults:
+   2 shift/reduce: "++" / "--" after a name always continue the expression;
+   12 reduce/reduce: in a playlist body "error ;" reduces as a playlist
+   statement, not as a print statement (the earlier rule wins). */
+
+%%
+
+script
+    : script_items                      { finish_script($1, yychar); }
+    ;
+
+script_items
+    : script_item
+    | script_items script_item          { $$ = appends($1, $2); }
+    ;
+
+script_item
+    : list_definition
+    | sequence_definition
+    | playlist_definition
+    ;
+
+list_definition
+    : '#' LIST IDENTIFIER '[' expression_list ']'
+                                        { $$ = make_text_node(NODE_LIST_DEFINITION, $3, $5); }
+    ;
+
+sequence_definition
+    : SEQUENCE IDENTIFIER '(' parameter_list ')' sequence_statements END
+                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, $4, $6); }
+    | SEQUENCE IDENTIFIER '(' ')' sequence_statements END
+                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, nullptr, $5); }
+    | SEQUENCE IDENTIFIER sequence_statements END
+                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, nullptr, $3); }
+    | SEQUENCE IDENTIFIER '(' parameter_list ')' END
+                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, $4, nullptr); }
+    | SEQUENCE IDENTIFIER '(' ')' END   { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2); }
+    | SEQUENCE IDENTIFIER END           { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2); }
+    ;
+
+parameter_list
+    : IDENTIFIER                        { $$ = make_text_node(NODE_IDENTIFIER, $1); }
+    | parameter_list ',' IDENTIFIER     { $$ = appends($1, make_text_node(NODE_IDENTIFIER, $3)); }
+    ;
+
+playlist_definition
+    : PLAYLIST playlist_statements END  { $$ = make_node(NODE_PROJECT_DEFINITION, $2); }
+    | PLAYLIST END                      { $$ = make_node(NODE_PROJECT_DEFINITION); }
+    ;
+
+playlist_statements
+    : playlist_statement
+    | playlist_statements playlist_statement
+                                        { $$ = appends($1, $2); }
+    ;
+
+playlist_statement
+    : assignment
+    | playlist_while
+    | playlist_if
+    | print_statement
+    | sequence_call
+    | abort_statement
+    | prefix_update ';'                 { $$ = make_node(NODE_EXPRESSION_STATEMENT, $1); }
+    | postfix_update ';'                { $$ = make_node(NODE_EXPRESSION_STATEMENT, $1); }
+    | error ';'                         { $$ = nullptr; }
+    ;
+
+playlist_while
+    : WHILE expression playlist_statements END
+                                        { $$ = make_node(NODE_WHILE, $2, $3); }
+    | WHILE expression END              { $$ = make_node(NODE_WHILE, $2); }
+    | error END                         { $$ = nullptr; }
+    ;
+
+playlist_if
+    : IF expression playlist_statements ELSE playlist_statements END
+                                        { $$ = make_node(NODE_IF, $2, $3, $5); }
+    | IF expression playlist_statements END
+                                        { $$ = make_node(NODE_IF, $2, $3); }
+    ;
+
+sequence_statements
+    : sequence_statement
+    | sequence_statements sequence_statement
+                                        { $$ = appends($1, $2); }
+    ;
+
+sequence_statement
+    : command
+    | assignment
+    | sequence_while
+    | sequence_if
+    | print_statement
+    | sequence_call
+    | abort_statement
+    | prefix_update ';'                 { $$ = make_node(NODE_EXPRESSION_STATEMENT, $1); }
+    | postfix_update ';'                { $$ = make_node(NODE_EXPRESSION_STATEMENT, $1); }
+    ;
+
+sequence_while
+    : WHILE expression sequence_statements END
+                                        { $$ = make_node(NODE_WHILE, $2, $3); }
+    | WHILE expression END              { $$ = make_node(NODE_WHILE, $2); }
+    | error END                         { $$ = nullptr; }
+    ;
+
+sequence_if
+    : IF expression sequence_statements ELSE sequence_statements END
+                                        { $$ = make_node(NODE_IF, $2, $3, $5); }
+    | IF expression sequence_statements END
+                                        { $$ = make_node(NODE_IF, $2, $3); }
+    ;
+
+print_statement
+    : PRINT expression_list ';'         { $$ = make_node(NODE_PRINT, $2); }
+    | error ';'                         { $$ = nullptr; }
+    ;
+
+assignment
+    : IDENTIFIER '=' expression ';'     { $$ = make_text_node(NODE_ASSIGN, $1, $3); }
+    | MEMSIZE '=' expression ';'        { $$ = make_node(NODE_ASSIGN_MEMSIZE, $3); }
+    | ADDRWIDTH '=' expression ';'      { $$ = make_node(NODE_ASSIGN_ADDRWIDTH, $3); }
+    ;
+
+sequence_call
+    : IDENTIFIER ';'                    { $$ = make_text_node(NODE_SEQUENCE_CALL, $1); }
+    | IDENTIFIER '(' ')' ';'            { $$ = make_text_node(NODE_SEQUENCE_CALL, $1); }
+    | IDENTIFIER '(' expression_list ')' ';'
+                                        { $$ = make_text_node(NODE_SEQUENCE_CALL, $1, $3); }
+    ;
+
+abort_statement
+    : ABORT ';'                         { $$ = make_node(NODE_ABORT); }
+    | ABORT '(' ')' ';'                 { $$ = make_node(NODE_ABORT); }
+    ;
+
+command
+    : RESET ';'                         { $$ = make_node(NODE_RESET); }
+    | RESET '(' ')' ';'                 { $$ = make_node(NODE_RESET); }
+    | STOP ';'                          { $$ = make_node(NODE_STOP); }
+    | STOP '(' ')' ';'                  { $$ = make_node(NODE_STOP); }
+    | STOP '(' expression ')' ';'       { $$ = make_node(NODE_STOP, $3); }
+    | SETDURATION '(' expression ')' ';'
+                                        { $$ = make_node(NODE_SETDURATION, $3); }
+    | PLAYTONE '(' expression ')' ';'   { $$ = make_node(NODE_PLAYTONE, $3); }
+    | MUTE ';'                          { $$ = make_node(NODE_MUTE); }
+    | MUTE '(' ')' ';'                  { $$ = make_node(NODE_MUTE); }
+    | UNMUTE ';'                        { $$ = make_node(NODE_UNMUTE); }
+    | UNMUTE '(' ')' ';'                { $$ = make_node(NODE_UNMUTE); }
+    | SETVOLUME '(' expression ')' ';'  { $$ = make_node(NODE_SETVOLUME, $3); }
+    | SETOUTPUTS '(' expression ')' ';' { $$ = make_node(NODE_SETOUTPUTS, $3); }
+    | SETCLOCK '(' expression ',' expression ',' expression ')' ';'
+                                        { $$ = make_node(NODE_SETCLOCK, $3, $5, $7); }
+    | PLAYMIDI '(' expression ',' expression ')' ';'
+                                        { $$ = make_node(NODE_PLAYMIDI, $3, $5); }
+    | PLAYADPCM '(' expression ')' ';'  { $$ = make_node(NODE_PLAYADPCM, $3); }
+    | PLAYADPCM '(' expression ',' expression ')' ';'
+                                        { $$ = make_node(NODE_PLAYADPCM, $3, $5); }
+    | PLAYPCM '(' expression ')' ';'    { $$ = make_node(NODE_PLAYPCM, $3); }
+    | PLAYPCM '(' expression ',' expression ')' ';'
+                                        { $$ = make_node(NODE_PLAYPCM, $3, $5); }
+    | INLINE '(' expression ')' ';'     { $$ = make_node(NODE_INLINE, $3); }
+    ;
+
+expression_list
+    : expression
+    | expression_list ',' expression    { $$ = appends($1, $3); }
+    ;
+
+expression
+    : logical_and_expression
+    | expression OR logical_and_expression
+                                        { $$ = make_node(NODE_LOGICAL_OR, $1, $3); }
+    | error                             { $$ = nullptr; }
+    ;
+
+logical_and_expression
+    : bitwise_or_expression
+    | logical_and_expression AND bitwise_or_expression
+                                        { $$ = make_node(NODE_LOGICAL_AND, $1, $3); }
+    ;
+
+bitwise_or_expression
+    : bitwise_xor_expression
+    | bitwise_or_expression '|' bitwise_xor_expression
+                                        { $$ = make_node(NODE_BITWISE_OR, $1, $3); }
+    ;
+
+bitwise_xor_expression
+    : bitwise_and_expression
+    | bitwise_xor_expression '^' bitwise_and_expression
+                                        { $$ = make_node(NODE_BITWISE_XOR, $1, $3); }
+    ;
+
+bitwise_and_expression
+    : equality_expression
+    | bitwise_and_expression '&' equality_expression
+                                        { $$ = make_node(NODE_BITWISE_AND, $1, $3); }
+    ;
+
+equality_expression
+    : relational_expression
+    | equality_expression EQUAL relational_expression
+                                        { $$ = make_node(NODE_EQUAL, $1, $3); }
+    | equality_expression NOT_EQUAL relational_expression
+                                        { $$ = make_node(NODE_NOT_EQUAL, $1, $3); }
+    ;
+
+relational_expression
+    : additive_expression
+    | relational_expression '<' additive_expression
+                                        { $$ = make_node(NODE_LESS_THAN, $1, $3); }
+    | relational_expression '>' additive_expression
+                                        { $$ = make_node(NODE_GREATER_THAN, $1, $3); }
+    | relational_expression LESS_EQUAL additive_expression
+                                        { $$ = make_node(NODE_LESS_THAN_OR_EQUAL, $1, $3); }
+    | relational_expression GREATER_EQUAL additive_expression
+                                        { $$ = make_node(NODE_GREATER_THAN_OR_EQUAL, $1, $3); }
+    ;
+
+additive_expression
+    : multiplicative_expression
+    | additive_expression '+' multiplicative_expression
+                                        { $$ = make_node(NODE_ADD, $1, $3); }
+    | additive_expression '-' multiplicative_expression
+                                        { $$ = make_node(NODE_SUBTRACT, $1, $3); }
+    ;
+
+multiplicative_expression
+    : unary_expression
+    | multiplicative_expression '*' unary_expression
+                                        { $$ = make_node(NODE_MULTIPLY, $1, $3); }
+    | multiplicative_expression '/' unary_expression
+                                        { $$ = make_node(NODE_DIVIDE, $1, $3); }
+    | multiplicative_expression '%' unary_expression
+                                        { $$ = make_node(NODE_MODULUS, $1, $3); }
+    ;
+
+unary_expression
+    : postfix_expression
+    | prefix_update
+    | '+' unary_expression              { $$ = make_node(NODE_UNARY_PLUS, $2); }
+    | '-' unary_expression              { $$ = make_node(NODE_UNARY_MINUS, $2); }
+    | '!' unary_expression              { $$ = make_node(NODE_UNARY_NOT, $2); }
+    | '~' unary_expression              { $$ = make_node(NODE_UNARY_COMPLEMENT, $2); }
+    ;
+
+prefix_update
+    : INCREMENT IDENTIFIER              { $$ = make_text_node(NODE_PRE_INCREMENT, $2); }
+    | DECREMENT IDENTIFIER              { $$ = make_text_node(NODE_PRE_DECREMENT, $2); }
+    ;
+
+postfix_expression
+    : primary_expression
+    | postfix_update
+    ;
+
+postfix_update
+    : IDENTIFIER INCREMENT              { $$ = make_text_node(NODE_POST_INCREMENT, $1); }
+    | IDENTIFIER DECREMENT              { $$ = make_text_node(NODE_POST_DECREMENT, $1); }
+    ;
+
+primary_expression
+    : IDENTIFIER                        { $$ = make_text_node(NODE_IDENTIFIER, $1); }
+    | CONSTANT                          { $$ = make_constant_node($1); }
+    | STRING                            { $$ = make_text_node(NODE_STRING, $1); }
+    | IMAGESIZE                         { $$ = make_node(NODE_IMAGESIZE); }
+    | MEMSIZE                           { $$ = make_node(NODE_MEMSIZE); }
+    | ADDRWIDTH                         { $$ = make_node(NODE_ADDRWIDTH); }
+    | LENGTH '(' IDENTIFIER ')'         { $$ = make_text_node(NODE_LENGTH, $3); }
+    | IDENTIFIER '[' expression ']'     { $$ = make_text_node(NODE_LIST_REFERENCE, $1, $3); }
+    | '(' expression ')'                { $$ = $2; }
+    ;
+
+%%
+
+// Feeds the scanner's tokens and values to the parser.
+static int yylex() {
+    int token = next_token();
+    if (token == IDENTIFIER || token == STRING)
+        yylval.text = token_value.text;
+    else if (token == CONSTANT)
+        yylval.number = token_value.number;
+    return token;
+}
+
+int parse_script() { return yyparse(); }
+
+void report_syntax_error() {
+    context_message("\n");
+    show_error_context();
+    report_error(ERR_SYNTAX, current_file_name, current_line);
+}
+
+void parser_reset() {
+    for (void* block : live_stack_blocks) std::free(block);
+    live_stack_blocks.clear();
+    yychar = YYEMPTY;
+    yynerrs = 0;
+}

@@ -1,0 +1,307 @@
+// Program entry, command line, log file, compile driver and search-path opener.
+#include "options.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "chip_commands.h"
+#include "codegen.h"
+#include "diagnostics.h"
+#include "memory_image.h"
+#include "parser.h"
+#include "scanner.h"
+#include "symbols.h"
+#include "syntax_tree.h"
+
+compile_options* run_options = nullptr;
+FILE* log_file = nullptr;
+
+namespace {
+
+const char* const program_name = "CUEGEN";
+const char* const program_version = "1.6";
+const char* const notice_line = "SV4120 playback script compiler";
+
+compile_options the_options;
+FILE* script_file = nullptr;
+std::string log_name;
+
+// Fails the run for an option parameter that is not a decimal number.
+[[noreturn]] void bad_parameter(char letter, const char* parameter) {
+    std::fprintf(stderr, "ERROR: Invalid -%c option parameter found, '%s'\n", letter, parameter);
+    end_run(-1);
+}
+
+uint32_t decimal_parameter(char letter, const char* parameter) {
+    uint32_t number = 0;
+    if (parse_decimal(parameter, &number) != 0) bad_parameter(letter, parameter);
+    return number;
+}
+
+void set_output_kind(uint32_t kind) {
+    if (run_options->output_kind != OUTPUT_NONE) {
+        std::fputs("ERROR: Too many project types (-k and -x options) defined on command-line", stderr);
+        end_run(-1);
+    }
+    run_options->output_kind = kind;
+}
+
+// Opens `path` for reading or writing, refusing directories.
+FILE* open_regular(const char* path, const char* mode) {
+    FILE* file = std::fopen(path, mode);
+    if (!file) return nullptr;
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+// Chooses where trace output goes and opens the log file when needed.
+void open_log_file() {
+    compile_options& options = *run_options;
+    if (!options.input_file || !(options.trace || options.show_database)) {
+        options.trace_sink = console_writer;
+        return;
+    }
+    log_name = options.input_file;
+    size_t dot = log_name.rfind('.');
+    if (dot != std::string::npos) log_name.erase(dot);
+    log_name += ".log";
+    log_file = std::fopen(log_name.c_str(), "w");
+    if (!log_file) {
+        options.error_printer(nullptr, 0, "Can't open the log file");
+        end_run(-1);
+    }
+    options.trace_sink = log_writer;
+}
+
+}  // namespace
+
+int parse_decimal(const char* text, uint32_t* number) {
+    if (!text || *text < '0' || *text > '9') return -1;
+    uint32_t value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return -1;
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    }
+    *number = value;
+    return 0;
+}
+
+void set_search_path(const char* list) {
+    if (!list || !*list) return;
+    std::vector<std::string> entries;
+    const char* start = list;
+    for (const char* p = list;; ++p) {
+        if (*p == ';' || *p == '\0') {
+            entries.emplace_back(start, static_cast<size_t>(p - start));
+            if (*p == '\0') break;
+            start = p + 1;
+        }
+    }
+    if (entries.size() > 255) {
+        std::printf("ERROR: Too many directories in the search path (at most 255)\n");
+        end_run(-1);
+    }
+    run_options->search_paths = std::move(entries);
+    run_options->search_path_count = static_cast<uint8_t>(run_options->search_paths.size());
+}
+
+void add_macro_definition(const char* text) {
+    if (run_options->macro_definitions.size() >= 255) {
+        std::printf("ERROR: Too many macro definitions on the command line (at most 255)\n");
+        end_run(-1);
+    }
+    run_options->macro_definitions.emplace_back(text);
+    run_options->macro_count = static_cast<uint8_t>(run_options->macro_definitions.size());
+}
+
+void print_usage() {
+    const char* n = program_name;
+    std::printf("Usage: %s [-hkmpstwx] [-a#] [-e#] [-dNAME[=VALUE]] [-iPATHLIST] input_file output_file\n", n);
+    std::printf("\nOptions:\n");
+    std::printf("   a - set addrwidth = # (must be 16 or 24)\n");
+    std::printf("   d - define a macro value\n");
+    std::printf("   e - report up to # number of syntax errors\n");
+    std::printf("   h - display command usage and exit\n");
+    std::printf("   i - define the file search path\n");
+    std::printf("   k - generate Quillon image output (default)\n");
+    std::printf("   m - display MIDI file details\n");
+    std::printf("   p - ignore print statements\n");
+    std::printf("   s - display the internal script database\n");
+    std::printf("   t - enable trace mode\n");
+    std::printf("   w - suppress warnings\n");
+    std::printf("   x - generate Intel HEX output\n");
+    std::printf("   z - set memsize = # (in bytes)\n");
+    std::printf("\nExamples:\n");
+    std::printf("   %s -dDEBUG -kpt input.svs output.svi\n", n);
+    std::printf("   %s -dSTATE=1 -wx input.svs output.hex\n", n);
+    std::printf("   %s -dWAVFILE=\\\"audio.wav\\\" input.svs output.svi\n", n);
+    std::printf("   %s -iC:\\Dir1;C:\\Dir2 input.svs output.svi\n", n);
+}
+
+void parse_options(int argc, char** argv) {
+    compile_options& options = *run_options;
+    for (int i = 0; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument[0] != '-') {
+            if (!options.input_file) {
+                options.input_file = argument;
+            } else if (!options.output_file) {
+                options.output_file = argument;
+            } else {
+                std::printf("ERROR: Too many filenames found on command line (starting at '%s')\n", argument);
+                end_run(-1);
+            }
+            continue;
+        }
+        for (const char* p = argument + 1; *p; ++p) {
+            const char* parameter = p + 1;
+            bool rest_taken = true;
+            switch (std::tolower(static_cast<unsigned char>(*p))) {
+            case 'a': {
+                uint32_t width = decimal_parameter('a', parameter);
+                if (width != 16 && width != 24) {
+                    std::fprintf(stderr, "ERROR: Invalid -a value found (must be 16 or 24), '%d'\n",
+                                 static_cast<int>(width));
+                    end_run(-1);
+                }
+                options.addrwidth = width;
+                break;
+            }
+            case 'd': add_macro_definition(parameter); break;
+            case 'e': options.error_limit = decimal_parameter('e', parameter); break;
+            case 'i': set_search_path(parameter); break;
+            case 'z': options.memsize = decimal_parameter('z', parameter); break;
+            default: rest_taken = false; break;
+            }
+            if (rest_taken) break;
+            switch (std::tolower(static_cast<unsigned char>(*p))) {
+            case 'h': print_usage(); end_run(0);
+            case 'k': set_output_kind(OUTPUT_IMAGE); break;
+            case 'x': set_output_kind(OUTPUT_HEX); break;
+            case 'm': options.show_midi_details = true; break;
+            case 'p': options.ignore_print = true; break;
+            case 's': options.show_database = true; break;
+            case 't': options.trace = true; break;
+            case 'w': options.suppress_warnings = true; break;
+            default:
+                std::printf("ERROR: Unknown command-line option (%c)\n", *p);
+                end_run(-1);
+            }
+        }
+    }
+    if (options.output_kind == OUTPUT_NONE) options.output_kind = OUTPUT_IMAGE;
+}
+
+FILE* open_on_search_path(const char* referring_file, long referring_line, const char* name, const char* mode) {
+    if (FILE* file = open_regular(name, mode)) return file;
+    size_t name_length = std::strlen(name);
+    for (const std::string& directory : run_options->search_paths) {
+        if (directory.size() + name_length > 255) fatal_error(ERR_PATH_TOO_LONG, nullptr, 0, directory, name);
+        std::string path = directory + "/" + name;
+        if (FILE* file = open_regular(path.c_str(), mode)) return file;
+    }
+    fatal_error(ERR_CANNOT_OPEN_FILE, referring_file, referring_line, name);
+}
+
+void define_command_line_macros() {
+    for (const std::string& entry : run_options->macro_definitions) {
+        const char* text = entry.c_str();
+        auto name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        if (!(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_'))
+            fatal_error(ERR_ILLEGAL_MACRO_NAME, nullptr, 0, text);
+        size_t length = 0;
+        while (text[length] && name_char(text[length])) ++length;
+        if (text[length] != '\0' && text[length] != '=') fatal_error(ERR_ILLEGAL_MACRO_NAME, nullptr, 0, text);
+        std::string name(text, length);
+        const char* value = text[length] == '=' ? text + length + 1 : "";
+        if (lookup_symbol(nullptr, name.c_str())) fatal_error(ERR_MACRO_DEFINED_TWICE, nullptr, 0, name);
+        symbol* macro = insert_symbol(nullptr, name.c_str());
+        macro->definition = make_text_node(NODE_STRING, value);
+        macro->value = 1;
+    }
+    if (run_options->memsize != 0) {
+        memsize = run_options->memsize;
+        memsize_assigned = true;
+    }
+    if (run_options->addrwidth != 0) {
+        addrwidth = run_options->addrwidth;
+        addrwidth_assigned = true;
+    }
+}
+
+int compile_script(compile_options* options) {
+    run_options = options;
+    memsize_assigned = false;
+    addrwidth_assigned = false;
+    define_command_line_macros();
+    if (options->input_file) {
+        current_file_name = options->input_file;
+        script_file = open_on_search_path(nullptr, 0, options->input_file, "r");
+        scanner_set_input(script_file);
+    } else {
+        fatal_error(ERR_NO_INPUT_FILE, nullptr, 0);
+    }
+    if (!options->output_file) fatal_error(ERR_NO_OUTPUT_FILE, nullptr, 0);
+    current_line = 1;
+    error_count = 0;
+    return parse_script();
+}
+
+void reset_compiler_state() {
+    scanner_reset();
+    parser_reset();
+    codegen_reset();
+    chip_commands_reset();
+    memory_image_reset();
+    symbols_reset();
+    syntax_tree_reset();
+    diagnostics_reset();
+    if (script_file) {
+        std::fclose(script_file);
+        script_file = nullptr;
+    }
+    if (log_file) {
+        std::fclose(log_file);
+        log_file = nullptr;
+    }
+    run_options = nullptr;
+}
+
+int cuegen_main(int argc, char** argv) {
+    reset_compiler_state();
+    the_options = compile_options{};
+    run_options = &the_options;
+    int status = 0;
+    try {
+        std::printf("\n%s v%s\n%s\n", program_name, program_version, "");
+        std::printf("%s\n", notice_line);
+        the_options.error_printer = console_error_printer;
+        the_options.warning_printer = console_warning_printer;
+        the_options.context_sink = console_writer;
+        the_options.print_sink = console_writer;
+        the_options.info_sink = console_line_writer;
+        the_options.trace_sink = console_writer;
+        parse_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
+        open_log_file();
+        compile_script(&the_options);
+    } catch (const run_exit& exit) {
+        status = exit.status;
+    }
+    if (log_file) {
+        std::fclose(log_file);
+        log_file = nullptr;
+    }
+    if (script_file) {
+        std::fclose(script_file);
+        script_file = nullptr;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return status & 0xFF;
+}

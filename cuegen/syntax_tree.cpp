@@ -1,0 +1,149 @@
+// Syntax-tree nodes, their constructor and list operations, the database dump.
+#include "syntax_tree.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "diagnostics.h"
+#include "scanner.h"
+
+namespace {
+
+const char* const kind_names[NODE_KIND_COUNT] = {
+    "String", "Identifier", "Constant", "List Reference", "Post Increment", "Post Decrement",
+    "Unary Plus", "Unary Minus", "Unary NOT", "Unary Complement", "Multiply", "Divide", "Modulus",
+    "Add", "Subtract", "Less-Than", "Greater-Than", "Less-Than-Or-Equal", "Greater-Than-Or-Equal",
+    "Equal", "Not Equal", "Bitwise AND", "Bitwise XOR", "BItwise OR", "Logical AND", "Logical OR",
+    "Project Definition", "While", "Assign", "Reset", "Stop", "Setduration", "Playtone", "Mute",
+    "Unmute", "Setvolume", "Setoutputs", "Setclock", "PlayADPCM", "PlayPCM", "Inline",
+    "Sequence Definition", "Sequence Call", "List Definition", "Print", "If", "Length",
+    "Pre Increment", "Pre Decrement", "Imagesize", "Memsize", "Addrwidth", "Assign memsize",
+    "Assign addrwidth", "Expression Statement", "PlayMIDI", "Abort",
+};
+
+// Nodes and texts live in blocks that are held until the state is reset.
+constexpr size_t nodes_per_block = 4096;
+constexpr size_t text_block_size = 65536;
+
+std::vector<std::unique_ptr<syntax_node[]>> node_blocks;
+size_t nodes_used_in_block = nodes_per_block;
+std::vector<std::unique_ptr<char[]>> text_blocks;
+size_t text_used_in_block = text_block_size;
+
+int dump_depth = 0;
+
+bool dump_shows_text(uint32_t kind) {
+    switch (kind) {
+    case NODE_STRING: case NODE_IDENTIFIER: case NODE_LIST_REFERENCE: case NODE_POST_INCREMENT:
+    case NODE_POST_DECREMENT: case NODE_ASSIGN: case NODE_SEQUENCE_DEFINITION: case NODE_SEQUENCE_CALL:
+    case NODE_LIST_DEFINITION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+syntax_node* stamped_node(node_kind kind) {
+    syntax_node* node = allocate_node();
+    node->kind = kind;
+    node->line = current_line;
+    node->file_name = current_file_name;
+    return node;
+}
+
+}  // namespace
+
+const char* node_kind_name(uint32_t kind) { return kind < NODE_KIND_COUNT ? kind_names[kind] : ""; }
+
+syntax_node* allocate_node() {
+    if (nodes_used_in_block == nodes_per_block) {
+        syntax_node* block = new (std::nothrow) syntax_node[nodes_per_block];
+        if (!block) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
+        node_blocks.emplace_back(block);
+        nodes_used_in_block = 0;
+    }
+    syntax_node* node = &node_blocks.back()[nodes_used_in_block++];
+    *node = syntax_node{};
+    return node;
+}
+
+char* duplicate_text(const char* text) {
+    size_t size = std::strlen(text) + 1;
+    char* copy;
+    if (size > text_block_size / 4) {
+        // Large texts get a block of their own.
+        copy = new (std::nothrow) char[size];
+        if (!copy) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
+        text_blocks.emplace(text_blocks.begin(), copy);
+    } else {
+        if (text_used_in_block + size > text_block_size) {
+            char* block = new (std::nothrow) char[text_block_size];
+            if (!block) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
+            text_blocks.emplace_back(block);
+            text_used_in_block = 0;
+        }
+        copy = text_blocks.back().get() + text_used_in_block;
+        text_used_in_block += size;
+    }
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+syntax_node* make_node(node_kind kind, syntax_node* operand1, syntax_node* operand2, syntax_node* operand3) {
+    syntax_node* node = stamped_node(kind);
+    node->operand1 = operand1;
+    node->operand2 = operand2;
+    node->operand3 = operand3;
+    return node;
+}
+
+syntax_node* make_text_node(node_kind kind, const char* text, syntax_node* operand1, syntax_node* operand2) {
+    syntax_node* node = stamped_node(kind);
+    node->text = text ? duplicate_text(text) : nullptr;
+    node->operand1 = operand1;
+    node->operand2 = operand2;
+    return node;
+}
+
+syntax_node* make_constant_node(int32_t value) {
+    syntax_node* node = stamped_node(NODE_CONSTANT);
+    node->value = value;
+    return node;
+}
+
+syntax_node* append_node(syntax_node* list, syntax_node* node) {
+    if (!list) return node;
+    syntax_node* last = list;
+    while (last->next) last = last->next;
+    last->next = node;
+    return list;
+}
+
+void dump_script_database(syntax_node* list) {
+    if (!list) return;
+    if (dump_depth == 0) trace_message("\nInternal Script Database:\n");
+    for (syntax_node* node = list; node; node = node->next) {
+        trace_message("\n%*s%s (%s:%d)", dump_depth * 3, "", node_kind_name(node->kind),
+                      node->file_name ? node->file_name : "(null)", node->line);
+        if (dump_shows_text(node->kind))
+            trace_message(" \"%s\"", node->text ? node->text : "");
+        else if (node->kind == NODE_CONSTANT)
+            trace_message(" %ld", static_cast<long>(node->value));
+        ++dump_depth;
+        dump_script_database(node->operand1);
+        dump_script_database(node->operand2);
+        dump_script_database(node->operand3);
+        --dump_depth;
+    }
+    if (dump_depth == 0) trace_message("\n\n");
+}
+
+void syntax_tree_reset() {
+    node_blocks.clear();
+    nodes_used_in_block = nodes_per_block;
+    text_blocks.clear();
+    text_used_in_block = text_block_size;
+    dump_depth = 0;
+}
