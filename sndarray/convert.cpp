@@ -1,0 +1,99 @@
+// Driver of the converter: banner, files, WAV header, include text, report.
+#include "convert.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "adpcm_encoder.h"
+#include "converter_errors.h"
+#include "converter_options.h"
+#include "include_writer.h"
+#include "wav_reader.h"
+
+namespace {
+
+// The files of the conversion in progress, closed when a run ends early.
+struct open_files {
+    FILE* input = nullptr;
+    FILE* output = nullptr;  // standard output when no output file is named
+    wav_stream stream{};
+    bool stream_open = false;
+};
+
+// Closes whatever is still open after an error; the output keeps what was written.
+void close_after_error(open_files& files) {
+    if (files.stream_open) wav_stream_close(files.stream);
+    if (files.input) std::fclose(files.input);
+    if (files.output && files.output != stdout) std::fclose(files.output);
+    else if (files.output) std::fflush(stdout);
+}
+
+// True when both names lead to one existing file (opening the output would wipe the input).
+bool same_file(const char* input_name, const char* output_name) {
+    std::error_code error;
+    return std::filesystem::equivalent(input_name, output_name, error) && !error;
+}
+
+// The conversion itself, with `files` recording what is open.
+void convert_with(open_files& files) {
+    files.input = std::fopen(conversion.input_name, "rb");
+    if (!files.input) converter_error(SND_ERR_CANT_OPEN, conversion.input_name);
+    if (conversion.output_name) {
+        if (same_file(conversion.input_name, conversion.output_name))
+            converter_error(SND_ERR_CANT_OPEN, conversion.output_name);
+        files.output = std::fopen(conversion.output_name, "w");
+        if (!files.output) converter_error(SND_ERR_CANT_OPEN, conversion.output_name);
+    } else {
+        conversion.output_name = "<stdout>";
+        files.output = stdout;
+    }
+
+    wav_stream_open(files.stream, files.input, conversion.input_name, &converter_wav_host);
+    files.stream_open = true;
+    const wav_header header = read_wav_header(files.stream);
+    const uint32_t byte_count = header.data_length / header.channel_count;
+    adpcm_reset();
+    long total = write_include_file(files.stream, header.channel_count, files.output, byte_count);
+
+    wav_stream_close(files.stream);
+    files.stream_open = false;
+    int input_status = std::fclose(files.input);
+    files.input = nullptr;
+    if (input_status != 0) converter_error(SND_ERR_UNEXPECTED_EOF, conversion.input_name);
+
+    FILE* output = files.output;
+    files.output = nullptr;
+    // Standard output stays open, but its buffered text must reach its target.
+    bool output_failed = output == stdout ? std::fflush(stdout) != 0 || std::ferror(stdout)
+                                          : std::fclose(output) != 0;
+    if (output_failed) converter_error(SND_ERR_WRITE, conversion.output_name);
+
+    std::fprintf(message_stream, "\nGenerated %ld bytes of data assigned to %s\n", total, conversion.variable_name);
+}
+
+}  // namespace
+
+void convert_wav() {
+    open_files files;
+    try {
+        convert_with(files);
+    } catch (const converter_exit&) {
+        close_after_error(files);
+        throw;
+    }
+}
+
+int run_sndarray(int argc, char* const* argv) {
+    try {
+        std::fprintf(message_stream, "\n%s v%s\n%s\n", "SNDARRAY", "0.1", "SV4120 WAV file to C include file converter");
+        std::fputs("Converts 8 kHz 16-bit WAV files for SV4120 projects\n", message_stream);
+        std::fprintf(message_stream, "Enter \"%s -h\" for help\n\n", "SNDARRAY");
+        parse_converter_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
+        convert_wav();
+    } catch (const converter_exit& exit) {
+        return exit.status;
+    }
+    std::fflush(message_stream);
+    return 0;
+}

@@ -1,0 +1,29 @@
+// Command line of the WAV to C include converter: options record and parser.
+#pragma once
+
+// The settings of one conversion. Texts point into the argument strings.
+struct converter_options {
+    const char* input_name = nullptr;
+    const char* output_name = nullptr;  // "<stdout>" once a conversion to standard output starts
+    const char* variable_name = "wavData";
+    const char* element_type = "char";
+    bool flag_adpcm = false;
+    bool flag_pcm8 = false;
+    bool flag_pcm12_command = false;
+    bool flag_big_endian = false;
+    bool flag_pcm12_packed = false;
+    bool flag_pcm16 = false;
+};
+
+// The options of the current run.
+extern converter_options conversion;
+
+// Returns the options to their defaults.
+void converter_options_reset();
+
+// Fills `conversion` from the arguments (program name excluded); ends the run
+// on a bad command line and after -h.
+void parse_converter_options(int count, char* const* arguments);
+
+// Writes the usage text on the message stream.
+void print_converter_usage();
