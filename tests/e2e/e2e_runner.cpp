@@ -22,9 +22,12 @@
 //   --- absent song.svi               the file must not exist after the run
 //
 // A block runs to the next line starting with "--- " or "=== "; every line in
-// it, blank ones included, is content and ends with a line end. A block header
-// ending in " noeol" drops the final line end. Absent stdout/stderr blocks
-// expect empty streams.
+// it, blank ones included, is content and ends with a line end, except that
+// blank lines at the very end of a case only separate it from the next one.
+// So a block whose text must end with an empty line (the last error of a run
+// is followed by one) cannot be the last block: put "--- status" last.
+// A block header ending in " noeol" drops the final line end. Absent
+// stdout/stderr blocks expect empty streams.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -74,6 +77,13 @@ std::vector<test_case> parse_cases(const std::string& path) {
     int number = 0;
     block* current = nullptr;
     bool noeol = false;
+    // Blank lines that end a case are separators, not content.
+    auto strip_case_end = [&]() {
+        if (!current) return;
+        while (current->text.size() >= 2 && current->text.compare(current->text.size() - 2, 2, "\n\n") == 0)
+            current->text.pop_back();
+        if (current->text == "\n") current->text.clear();
+    };
     auto finish = [&]() {
         if (current && noeol && !current->text.empty() && current->text.back() == '\n') current->text.pop_back();
         current = nullptr;
@@ -82,6 +92,7 @@ std::vector<test_case> parse_cases(const std::string& path) {
     while (std::getline(in, line)) {
         ++number;
         if (line.rfind("=== ", 0) == 0) {
+            strip_case_end();
             finish();
             cases.push_back({});
             cases.back().name = line.substr(4);
@@ -116,6 +127,7 @@ std::vector<test_case> parse_cases(const std::string& path) {
             s >> c.program;
         }
     }
+    strip_case_end();
     finish();
     return cases;
 }

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs what a fresh Debian machine lacks to build and test the tools.
+# Quick and quiet when everything is already there.
+set -eu
+packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev"
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+as_root=""
+[ "$(id -u)" -eq 0 ] || as_root="sudo"
+$as_root apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing >/dev/null
