@@ -1,0 +1,107 @@
+// Sample playback data: reads a WAV file, scales it and appends it to the
+// image as PCM words or as an ADPCM command with its packed codes.
+#include "image.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "adpcm_encoder.h"
+#include "chip_commands.h"
+#include "diagnostics.h"
+#include "memory_image.h"
+#include "options.h"
+#include "syntax_tree.h"
+#include "wav_host.h"
+#include "wav_reader.h"
+
+namespace {
+
+// Samples decoded per read from the WAV stream.
+constexpr size_t sample_block = 4096;
+
+// Appends the PCM word of each sample (low nibble replaced by the command code).
+void append_pcm(uint8_t* out, const int16_t* samples, size_t count, double gain_factor) {
+    for (size_t i = 0; i < count; ++i) {
+        int s = scale_sample(samples[i], gain_factor);
+        out[2 * i] = static_cast<uint8_t>((s & 0xF0) | CMD_PLAYPCM);
+        out[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
+    }
+}
+
+// Encodes sample pairs, earlier code in the low nibble.
+void append_adpcm(uint8_t* out, const int16_t* samples, size_t pairs, double gain_factor) {
+    for (size_t i = 0; i < pairs; ++i) {
+        int first = adpcm_encode_sample(scale_sample(samples[2 * i], gain_factor));
+        int second = adpcm_encode_sample(scale_sample(samples[2 * i + 1], gain_factor));
+        out[i] = static_cast<uint8_t>(first + 16 * second);
+    }
+}
+
+// Emits the ADPCM command with its data byte count (two or three bytes wide).
+void emit_adpcm_header(const syntax_node* statement, uint32_t count) {
+    int bytes[4] = {CMD_PLAYADPCM, static_cast<int>(count & 0xFF), static_cast<int>((count >> 8) & 0xFF),
+                    static_cast<int>((count >> 16) & 0xFF)};
+    emit_command(statement->file_name, statement->line, addrwidth == 24 ? 4 : 3, bytes);
+}
+
+}  // namespace
+
+int16_t scale_sample(int32_t sample, double gain_factor) {
+    double x = sample * gain_factor;
+    if (x > 32767.0) return 32767;
+    if (x < -32768.0) return -32768;
+    if (std::isnan(x)) return 0;  // a silent sample under an infinite gain stays silent
+    return static_cast<int16_t>(x);
+}
+
+void emit_samples(const syntax_node* statement, const char* wav_name, int mode, int32_t gain) {
+    const double gain_factor = std::pow(10.0, gain / 20.0);
+    check_memory_config(statement->file_name, statement->line);
+
+    std::unique_ptr<FILE, int (*)(FILE*)> file(
+        open_on_search_path(statement->file_name, statement->line, wav_name, "rb"), &std::fclose);
+    wav_statement_position position{statement->file_name, statement->line};
+    const wav_host host = make_wav_host(&position);
+    wav_stream stream;
+    wav_stream_open(stream, file.get(), wav_name, &host);
+    const wav_header header = read_wav_header(stream);
+    const uint32_t mono_bytes = header.data_length / header.channel_count;  // never 0 channels
+
+    uint32_t count;  // image bytes of the samples
+    if (mode == SAMPLE_PCM) {
+        count = mono_bytes & ~1u;
+    } else if (mode == SAMPLE_ADPCM) {
+        count = mono_bytes / 4;
+        emit_adpcm_header(statement, count);
+        adpcm_reset();
+    } else {
+        INTERNAL_ERROR();
+    }
+
+    const uint64_t needed = uint64_t{count} + image_buffer.length +
+                            uint64_t{phrase_table.count} * (addrwidth / 8);
+    if (needed > memsize) fatal_error(ERR_IMAGE_TOO_LARGE, wav_name, 0, memsize);
+    reserve_exact_bytes(count);
+
+    int16_t samples[sample_block];
+    uint64_t remaining = mode == SAMPLE_PCM ? count / 2 : uint64_t{count} * 2;  // samples to read
+    while (remaining != 0) {
+        size_t n = remaining < sample_block ? static_cast<size_t>(remaining) : sample_block;
+        read_mono_samples(stream, header.channel_count, samples, n);
+        uint8_t* out = image_buffer.data + image_buffer.length;
+        if (mode == SAMPLE_PCM) {
+            append_pcm(out, samples, n, gain_factor);
+            image_buffer.length += static_cast<uint32_t>(2 * n);
+        } else {
+            append_adpcm(out, samples, n / 2, gain_factor);
+            image_buffer.length += static_cast<uint32_t>(n / 2);
+        }
+        remaining -= n;
+    }
+    wav_stream_close(stream);
+
+    if (std::fclose(file.release()) != 0)
+        fatal_error(ERR_UNEXPECTED_EOF, statement->file_name, statement->line, wav_name);
+    update_image_size();
+}
