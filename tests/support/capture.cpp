@@ -1,0 +1,53 @@
+#include "capture.h"
+
+#include <string>
+
+captured_output captured;
+
+namespace {
+
+compile_options test_options;
+
+void append_line(std::string& out, const char* word, const char* file_name, long line, const char* text) {
+    out += word;
+    if (file_name) {
+        out += " (";
+        out += file_name;
+        if (line != 0) out += ";" + std::to_string(line);
+        out += ")";
+    }
+    out += ": ";
+    out += text;
+    out += "\n";
+}
+
+}  // namespace
+
+compile_options& start_captured_run() {
+    reset_compiler_state();
+    captured = captured_output{};
+    test_options = compile_options{};
+    test_options.output_kind = OUTPUT_IMAGE;
+    test_options.error_printer = [](const char* f, long l, const char* t) { append_line(captured.errors, "ERROR", f, l, t); };
+    test_options.warning_printer = [](const char* f, long l, const char* t) {
+        append_line(captured.warnings, "WARNING", f, l, t);
+    };
+    test_options.context_sink = [](const char* t) { captured.context += t; };
+    test_options.print_sink = [](const char* t) { captured.print += t; };
+    test_options.trace_sink = [](const char* t) { captured.trace += t; };
+    test_options.info_sink = [](const char* t) {
+        captured.info += t;
+        captured.info += "\n";
+    };
+    run_options = &test_options;
+    return test_options;
+}
+
+int run_status(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const run_exit& exit) {
+        return exit.status;
+    }
+    return -1000;
+}

@@ -1,0 +1,27 @@
+// In-process test support: a compile_options record whose printers and sinks
+// capture their text, and a helper that runs code expecting the run to end.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "diagnostics.h"
+#include "options.h"
+
+struct captured_output {
+    std::string errors;    // error lines as the console would show them
+    std::string warnings;  // warning lines
+    std::string context;
+    std::string print;
+    std::string trace;
+    std::string info;
+};
+
+extern captured_output captured;
+
+// Resets every module, then installs capturing printers and sinks into a
+// fresh options record and makes it the run's options.
+compile_options& start_captured_run();
+
+// Runs `body`; returns the exit status it ended the run with, or -1000 when
+// it returned normally.
+int run_status(const std::function<void()>& body);
