@@ -1,0 +1,243 @@
+// MIDI import: replays the tracks of a MIDI file in time order, picks the one
+// note the chip plays at each change and writes the time between changes as
+// setduration/playtone pairs.
+#include "midi_import.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <new>
+#include <queue>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "chip_commands.h"
+#include "diagnostics.h"
+#include "midi_reader.h"
+#include "options.h"
+
+// round(4.096 * 440 * 2^((k - 69) / 12)): key 69 (440 Hz) is 1802.
+const uint32_t note_tone_table[128] = {
+    33,    35,    38,    40,    42,    45,    47,    50,    53,    56,    60,    63,    67,
+    71,    75,    80,    84,    89,    95,    100,   106,   113,   119,   126,   134,   142,
+    150,   159,   169,   179,   189,   201,   213,   225,   239,   253,   268,   284,   301,
+    319,   338,   358,   379,   401,   425,   451,   477,   506,   536,   568,   601,   637,
+    675,   715,   758,   803,   851,   901,   955,   1011,  1072,  1135,  1203,  1274,  1350,
+    1430,  1515,  1606,  1701,  1802,  1909,  2023,  2143,  2271,  2406,  2549,  2700,  2861,
+    3031,  3211,  3402,  3604,  3819,  4046,  4286,  4541,  4811,  5098,  5401,  5722,  6062,
+    6422,  6804,  7209,  7638,  8092,  8573,  9083,  9623,  10195, 10801, 11444, 12124, 12845,
+    13609, 14418, 15275, 16184, 17146, 18165, 19246, 20390, 21602, 22887, 24248, 25690, 27217,
+    28836, 30551, 32367, 34292, 36331, 38491, 40780, 43205, 45774, 48496, 51380,
+};
+
+namespace {
+
+constexpr int32_t none = -1;
+constexpr uint32_t longest_duration = 4095;
+
+// Playback state of one import.
+struct midi_playback {
+    const char* file_name;
+    long line;
+    const char* midi_name;
+    uint16_t division;
+    uint32_t song_time = 0;
+    uint32_t tempo = 500000;
+    uint32_t last_output_time = 0;
+    int32_t last_duration = none;
+    int32_t current_track = none;  // position in tracks
+    bool note_playing = false;     // current_note is valid
+    active_note current_note{};
+    uint16_t current_bend = 0;
+    uint64_t next_note_id = 0;
+    // Imported positions whose active_notes is not empty, lowest first.
+    std::set<uint32_t> sounding_tracks;
+};
+
+// Moves the listed tracks to the front in the order listed and sets
+// imported_count. A track listed again keeps its first place.
+void select_tracks(midi_file& file, uint32_t count, const uint16_t* numbers, const midi_playback& play) {
+    std::vector<uint32_t> position_of(file.tracks.size());
+    for (uint32_t p = 0; p < file.tracks.size(); p++) position_of[file.tracks[p].track_number] = p;
+    uint32_t imported = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        uint16_t number = numbers[i];
+        if (number >= file.tracks.size())
+            fatal_error(ERR_MIDI_TRACK_RANGE, play.file_name, play.line, static_cast<unsigned>(number));
+        uint32_t position = position_of[number];
+        if (position < imported) continue;
+        std::swap(file.tracks[imported], file.tracks[position]);
+        position_of[file.tracks[imported].track_number] = imported;
+        position_of[file.tracks[position].track_number] = position;
+        imported++;
+    }
+    file.imported_count = static_cast<uint16_t>(imported);
+}
+
+// Appends one two-byte command at the statement position.
+void emit_pair(const midi_playback& play, const int bytes[2]) {
+    emit_command(play.file_name, play.line, 2, bytes);
+}
+
+// Writes the time since the last output as the given note (none: a rest).
+void flush_output(midi_playback& play, const active_note* note) {
+    uint64_t elapsed = static_cast<uint32_t>(play.song_time - play.last_output_time);
+    uint64_t ms = (elapsed * play.tempo / play.division + 500) / 1000;
+    uint16_t tone = note ? tone_value(note->note_key, play.current_bend) : 0;
+    bool tracing = run_options && run_options->trace;
+    int bytes[2];
+    while (ms > 0) {
+        uint32_t duration = static_cast<uint32_t>(std::min<uint64_t>(ms, longest_duration));
+        if (static_cast<int32_t>(duration) != play.last_duration) {
+            if (tracing) trace_message("%s:%ld: setduration(%d);\n", play.file_name, play.line, static_cast<int>(duration));
+            encode_setduration(static_cast<uint16_t>(duration), bytes);
+            emit_pair(play, bytes);
+            play.last_duration = static_cast<int32_t>(duration);
+        }
+        if (tracing) trace_message("%s:%ld: playtone(%d);\n", play.file_name, play.line, static_cast<int>(tone));
+        encode_playtone(tone, bytes);
+        emit_pair(play, bytes);
+        ms -= duration;
+    }
+    play.last_output_time = play.song_time;
+}
+
+// Decides which note sounds now, writing out the time that has passed
+// whenever the choice changes.
+void choose_voice(midi_file& file, midi_playback& play) {
+    if (play.sounding_tracks.empty()) {
+        flush_output(play, play.note_playing ? &play.current_note : nullptr);
+        play.current_track = none;
+        play.note_playing = false;
+        play.current_bend = 0;
+        return;
+    }
+    uint32_t position = *play.sounding_tracks.begin();
+    const midi_track& track = file.tracks[position];
+    const active_note& candidate = std::prev(track.active_notes.end())->second;
+    if (play.note_playing && candidate.note_id == play.current_note.note_id) return;
+    // A higher-priority track taking over: the time so far is written as a rest.
+    if (play.current_track != none && position < static_cast<uint32_t>(play.current_track)) play.note_playing = false;
+    flush_output(play, play.note_playing ? &play.current_note : nullptr);
+    // A note that did not sound when it began stays silent, except within
+    // the track that is playing.
+    if (static_cast<int32_t>(position) == play.current_track || candidate.start_time == play.song_time) {
+        play.current_track = static_cast<int32_t>(position);
+        play.current_note = candidate;
+        play.note_playing = true;
+        play.current_bend = track.pitch_bend;
+    } else {
+        play.current_track = none;
+        play.note_playing = false;
+        play.current_bend = 0;
+    }
+}
+
+// A note of an imported track begins.
+void note_on(midi_file& file, midi_playback& play, uint32_t position, uint8_t key) {
+    // A multimap inserts after equal keys: the newest of a key is last.
+    file.tracks[position].active_notes.emplace(key, active_note{key, play.song_time, play.next_note_id++});
+    play.sounding_tracks.insert(position);
+    choose_voice(file, play);
+}
+
+// A note of an imported track ends; error 44 when the key is not sounding.
+void note_off(midi_file& file, midi_playback& play, uint32_t position, uint8_t key) {
+    auto& notes = file.tracks[position].active_notes;
+    auto range = notes.equal_range(key);
+    if (range.first == range.second) fatal_error(ERR_INVALID_MIDI, play.file_name, play.line, play.midi_name);
+    notes.erase(std::prev(range.second));
+    if (notes.empty()) play.sounding_tracks.erase(position);
+    choose_voice(file, play);
+}
+
+// Handles one event of the track at `position`.
+void handle_event(midi_file& file, midi_playback& play, uint32_t position, const midi_event& event) {
+    bool imported = position < file.imported_count;
+    uint8_t key = static_cast<uint8_t>(event.event_value & 0x7F);
+    switch (event.event_kind) {
+    case EVENT_NOTE_ON:
+        if (imported) note_on(file, play, position, key);
+        break;
+    case EVENT_NOTE_OFF:
+        if (imported) note_off(file, play, position, key);
+        break;
+    case EVENT_PITCH_BEND:
+        if (imported) file.tracks[position].pitch_bend = static_cast<uint16_t>(event.event_value);
+        break;
+    case EVENT_TEMPO:
+        play.tempo = event.event_value;
+        break;
+    default:
+        break;
+    }
+}
+
+// Replays every track in time order. Events due at the same tick are handled
+// in passes of at most one event per track, each pass in position order.
+void play_midi_events(midi_file& file, midi_playback& play) {
+    // (tick at which the track's next event is due, position), earliest first.
+    // The tick is kept in 64 bits so the order never wraps; song_time does.
+    using due_event = std::pair<uint64_t, uint32_t>;
+    std::priority_queue<due_event, std::vector<due_event>, std::greater<due_event>> queue;
+    for (uint32_t p = 0; p < file.tracks.size(); p++)
+        if (file.tracks[p].event_count > 0) queue.push({file.tracks[p].track_events[0].delta_ticks, p});
+    std::vector<uint32_t> pass;
+    while (!queue.empty()) {
+        uint64_t now = queue.top().first;
+        play.song_time = static_cast<uint32_t>(now);
+        pass.clear();
+        while (!queue.empty() && queue.top().first == now) {
+            pass.push_back(queue.top().second);
+            queue.pop();
+        }
+        for (uint32_t position : pass) {
+            midi_track& track = file.tracks[position];
+            handle_event(file, play, position, track.track_events[track.next_event++]);
+            if (track.next_event < track.event_count)
+                queue.push({now + track.track_events[track.next_event].delta_ticks, position});
+        }
+    }
+}
+
+// The whole import; allocation failures surface as std::bad_alloc.
+void run_import(const char* file_name, long line, const char* midi_name, uint32_t count, const uint16_t* numbers) {
+    midi_stream stream;
+    stream.file_name = file_name;
+    stream.line = line;
+    stream.midi_name = midi_name;
+    load_midi_stream(open_on_search_path(file_name, line, midi_name, "rb"), stream);
+    midi_file file;
+    read_midi_header(stream, file);
+    read_midi_tracks(stream, file);
+    std::vector<uint8_t>().swap(stream.bytes);
+    midi_playback play{};
+    play.file_name = file_name;
+    play.line = line;
+    play.midi_name = midi_name;
+    play.division = file.division;
+    select_tracks(file, count, numbers, play);
+    print_midi_tracks(file);
+    play_midi_events(file, play);
+}
+
+}  // namespace
+
+// The chip tone (0..16383) of a key under a 14-bit pitch bend (8192: none).
+uint16_t tone_value(uint8_t key, uint16_t bend) {
+    int64_t tone = note_tone_table[key & 0x7F];
+    tone += tone * (static_cast<int64_t>(bend) - 8192) / 49152;
+    if (tone < 0) tone = 0;
+    while (tone > 16383) tone /= 2;
+    return static_cast<uint16_t>(tone);
+}
+
+// Reads the MIDI file and appends the commands of the listed tracks.
+void import_midi(const char* file_name, long line, const char* midi_name, uint32_t count, const uint16_t* tracks) {
+    try {
+        run_import(file_name, line, midi_name, count, tracks);
+    } catch (const std::bad_alloc&) {
+        fatal_error(ERR_OUT_OF_MEMORY, file_name, line);
+    }
+}
