@@ -40,7 +40,7 @@ struct reader {
 
     explicit reader(const std::vector<uint8_t>& bytes, bool warn = false)
         : host{capture_report, &seen, warn}, file(std::tmpfile()) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::rewind(file);
         wav_stream_open(stream, file, "in.wav", &host);
     }
