@@ -19,6 +19,9 @@ struct phrase_table_state {
     uint32_t capacity;
 };
 
+// The most phrases one image may hold.
+constexpr uint32_t max_phrase_count = 4096;
+
 extern image_buffer_state image_buffer;
 extern phrase_table_state phrase_table;
 extern uint32_t imagesize;
@@ -27,8 +30,14 @@ extern bool addrwidth_assigned;
 extern uint32_t memsize;
 extern bool memsize_assigned;
 
+// Bytes per phrase address: addrwidth / 8 (2 or 3 once the configuration is checked).
+inline uint32_t address_bytes() { return addrwidth / 8; }
+
+// Empties the image and the phrase table; their storage stays allocated.
 void reset_image();
+// imagesize = phrase count times the address size plus the command bytes.
 void update_image_size();
+// Errors 18, 17 and 42 and the once-only memsize default (warning 2).
 void check_memory_config(const char* file_name, long line);
 // Error 10 when `extra` more command bytes would not fit.
 void check_command_budget(uint32_t extra);
@@ -36,8 +45,10 @@ void check_command_budget(uint32_t extra);
 void reserve_command_bytes(uint32_t extra);
 // Makes room for exactly `extra` more bytes (sample data); error 2 on failure.
 void reserve_exact_bytes(uint32_t extra);
+// Opens a phrase at the current end of the command data (errors 37, 10, 2).
 void begin_phrase(const char* file_name, long line, const char* name);
+// Turns phrase offsets into image addresses (adds the size of the address table).
 void relocate_phrases();
 
-// Clears the configuration flags and the image (start of a compile).
+// Clears the configuration flags and frees the image (start of a compile).
 void memory_image_reset();

@@ -1,0 +1,635 @@
+// The generator: runs the script at compile time and emits chip commands.
+#include "codegen.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "chip_commands.h"
+#include "diagnostics.h"
+#include "image.h"
+#include "image_writers.h"
+#include "memory_image.h"
+#include "midi_import.h"
+#include "options.h"
+#include "symbols.h"
+#include "syntax_tree.h"
+
+namespace {
+
+const char* const global_scope = "";
+
+// Deepest chain of sequence calls; a deeper call is error 53. Each call level
+// costs a few statement frames; this keeps even a sanitizer build well inside
+// an 8 MB stack (measured: about 1.3 KB per level there).
+constexpr uint32_t max_call_depth = 1000;
+// Deepest nesting of statement lists (blocks and call levels together) at
+// which a further call is still made: bounds the stack when every level of a
+// recursion also nests blocks.
+constexpr uint32_t max_block_depth_at_call = 6000;
+
+bool tracing = false;             // the trace flag of the run, read when generation starts
+bool playlist_handled = false;    // error 43 for a second playlist
+bool global_hits_shadowed = false;  // a variable or parameter has the name of a global
+uint32_t call_depth = 0;
+uint32_t block_depth = 0;
+
+// The file name of a node for trace lines (never null).
+inline const char* where(const syntax_node* node) { return node->file_name ? node->file_name : ""; }
+
+// ---- errors (kept out of line so the recursive frames stay small) ----
+
+[[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node) {
+    fatal_error(code, node->file_name, node->line);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node, const char* text) {
+    fatal_error(code, node->file_name, node->line, text);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void list_index_error(const syntax_node* node, int32_t index) {
+    fatal_error(ERR_LIST_INDEX_RANGE, node->file_name, node->line, node->text, static_cast<long>(index));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void internal_error() { INTERNAL_ERROR(); }
+
+// ---- trace lines (only called while tracing) ----
+
+[[gnu::cold, gnu::noinline]] void trace_read(const syntax_node* node, int32_t value) {
+    trace_message("%s:%ld: %s -> %ld\n", where(node), static_cast<long>(node->line), node->text,
+                  static_cast<long>(value));
+}
+
+[[gnu::cold, gnu::noinline]] void trace_update(const syntax_node* node, int32_t shown, int32_t stored) {
+    const char* format = "";
+    switch (node->kind) {
+    case NODE_POST_INCREMENT: format = "%s:%ld: %s++ -> %ld, %ld -> %s\n"; break;
+    case NODE_POST_DECREMENT: format = "%s:%ld: %s-- -> %ld, %ld -> %s\n"; break;
+    case NODE_PRE_INCREMENT: format = "%s:%ld: ++%s -> %ld, %ld -> %s\n"; break;
+    default: format = "%s:%ld: --%s -> %ld, %ld -> %s\n"; break;
+    }
+    trace_message(format, where(node), static_cast<long>(node->line), node->text, static_cast<long>(shown),
+                  static_cast<long>(stored), node->text);
+}
+
+[[gnu::cold, gnu::noinline]] void trace_unary(const syntax_node* node, int32_t value, int32_t result) {
+    static const char operators[] = "+-!~";
+    trace_message("%s:%ld: %c%ld -> %ld\n", where(node), static_cast<long>(node->line),
+                  operators[node->kind - NODE_UNARY_PLUS], static_cast<long>(value), static_cast<long>(result));
+}
+
+[[gnu::cold, gnu::noinline]] void trace_binary(const syntax_node* node, int32_t left, int32_t right,
+                                               int32_t result) {
+    static const char* const operators[] = {"*", "/", "%", "+", "-", "<", ">", "<=",
+                                            ">=", "==", "!=", "&", "^", "|", "&&", "||"};
+    trace_message("%s:%ld: (%ld %s %ld) -> %ld\n", where(node), static_cast<long>(node->line),
+                  static_cast<long>(left), operators[node->kind - NODE_MULTIPLY], static_cast<long>(right),
+                  static_cast<long>(result));
+}
+
+[[gnu::cold, gnu::noinline]] void trace_list(const syntax_node* node, const char* format, int32_t first,
+                                             int32_t second) {
+    trace_message(format, where(node), static_cast<long>(node->line), node->text, static_cast<long>(first),
+                  static_cast<long>(second));
+}
+
+[[gnu::cold, gnu::noinline]] void trace_line(const syntax_node* node, const char* format) {
+    trace_message(format, where(node), static_cast<long>(node->line));
+}
+
+[[gnu::cold, gnu::noinline]] void trace_value(const syntax_node* node, const char* format, int32_t value) {
+    trace_message(format, where(node), static_cast<long>(node->line), static_cast<long>(value));
+}
+
+[[gnu::cold, gnu::noinline]] void trace_assign(const syntax_node* node, int32_t value) {
+    trace_message("%s:%ld: %ld -> %s\n", where(node), static_cast<long>(node->line), static_cast<long>(value),
+                  node->text);
+}
+
+[[gnu::cold, gnu::noinline]] void trace_command(const syntax_node* node, const int32_t* operands) {
+    const long line = node->line;
+    const char* file = where(node);
+    switch (node->kind) {
+    case NODE_RESET: trace_message("%s:%ld: reset;\n", file, line); break;
+    case NODE_STOP: trace_message("%s:%ld: stop(%d);\n", file, line, operands[0]); break;
+    case NODE_SETDURATION: trace_message("%s:%ld: setduration(%d);\n", file, line, operands[0]); break;
+    case NODE_PLAYTONE: trace_message("%s:%ld: playtone(%d);\n", file, line, operands[0]); break;
+    case NODE_MUTE: trace_message("%s:%ld: mute;\n", file, line); break;
+    case NODE_UNMUTE: trace_message("%s:%ld: unmute;\n", file, line); break;
+    case NODE_SETVOLUME: trace_message("%s:%ld: setvolume(%d);\n", file, line, operands[0]); break;
+    case NODE_SETOUTPUTS: trace_message("%s:%ld: setoutputs(%d);\n", file, line, operands[0]); break;
+    case NODE_SETCLOCK:
+        trace_message("%s:%ld: setclock(%ld,%ld,%ld);\n", file, line, static_cast<long>(operands[0]),
+                      static_cast<long>(operands[1]), static_cast<long>(operands[2]));
+        break;
+    case NODE_PLAYPCM: trace_message("%s:%ld: playpcm(%ld);\n", file, line, static_cast<long>(operands[0])); break;
+    case NODE_INLINE: trace_message("%s:%ld: inline(%d);\n", file, line, operands[0]); break;
+    default: break;
+    }
+}
+
+[[gnu::cold, gnu::noinline]] void trace_sound(const syntax_node* node, const char* command, const char* file_name,
+                                              int32_t gain) {
+    trace_message("%s:%ld: %s(\"%s\",%d);\n", where(node), static_cast<long>(node->line), command, file_name, gain);
+}
+
+// ---- name resolution ----
+
+// The symbol cached on `node` for `scope`, when it is still the right one.
+// Symbols are never removed, so a hit in the scope itself stays valid; a hit
+// found by falling back to the global scope stays valid only while no
+// variable or parameter has been created under the name of a global.
+inline symbol* cached_symbol(const syntax_node* node, const char* scope, bool global_fallback) {
+    symbol* entry = node->cached_symbol;
+    if (!entry || node->cached_scope != scope) return nullptr;
+    if (entry->key[0] != '.' || scope[0] == '\0') return entry;
+    return global_fallback && !global_hits_shadowed ? entry : nullptr;
+}
+
+// Looks the node's name up in `scope` (then in the global scope when allowed) and caches the hit.
+[[gnu::noinline]] symbol* lookup_name(syntax_node* node, const char* scope, bool global_fallback) {
+    symbol* entry = lookup_symbol(scope, node->text);
+    if (!entry && global_fallback && scope[0] != '\0') entry = lookup_symbol(global_scope, node->text);
+    if (entry) {
+        node->cached_symbol = entry;
+        node->cached_scope = scope;
+    }
+    return entry;
+}
+
+// The symbol a name stands for in `scope`, or none.
+inline symbol* resolve(syntax_node* node, const char* scope, bool global_fallback) {
+    symbol* entry = cached_symbol(node, scope, global_fallback);
+    return entry ? entry : lookup_name(node, scope, global_fallback);
+}
+
+// Creates a variable or parameter in `scope` and caches it on the node.
+symbol* create_symbol(syntax_node* node, const char* scope) {
+    symbol* entry = insert_symbol(scope, node->text);
+    if (!global_hits_shadowed && lookup_symbol(global_scope, node->text)) global_hits_shadowed = true;
+    node->cached_symbol = entry;
+    node->cached_scope = scope;
+    return entry;
+}
+
+// The variable a name stands for: error 3 when missing, 38 when not a variable.
+inline symbol* variable_symbol(syntax_node* node, const char* scope) {
+    symbol* entry = resolve(node, scope, false);
+    if (!entry) node_error(ERR_UNDEFINED_SYMBOL, node, node->text);
+    if (entry->definition) node_error(ERR_NOT_A_VARIABLE, node, node->text);
+    return entry;
+}
+
+// The list definition a name stands for: error 3 when missing, 39 when not a list.
+syntax_node* list_definition(syntax_node* node, const char* scope) {
+    symbol* entry = resolve(node, scope, true);
+    if (!entry) node_error(ERR_UNDEFINED_SYMBOL, node, node->text);
+    if (!entry->definition || entry->definition->kind != NODE_LIST_DEFINITION)
+        node_error(ERR_NOT_A_LIST, node, node->text);
+    return entry->definition;
+}
+
+// The text a file-name or print argument stands for (a string, or a name of
+// one in the current scope), or none.
+const char* string_item(syntax_node* node, const char* scope) {
+    if (!node) return nullptr;
+    if (node->kind == NODE_STRING) return node->text;
+    if (node->kind != NODE_IDENTIFIER) return nullptr;
+    symbol* entry = resolve(node, scope, false);
+    if (entry && entry->definition && entry->definition->kind == NODE_STRING) return entry->definition->text;
+    return nullptr;
+}
+
+// ---- expressions ----
+
+int32_t evaluate(const char* scope, syntax_node* node);
+
+// Wrapping 32-bit arithmetic on the two operand values.
+inline int32_t binary_result(node_kind kind, int32_t a, int32_t b) {
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    switch (kind) {
+    case NODE_MULTIPLY: return static_cast<int32_t>(ua * ub);
+    case NODE_DIVIDE: return b == -1 ? static_cast<int32_t>(0u - ua) : a / b;  // INT_MIN / -1 wraps
+    case NODE_MODULUS: return b == -1 ? 0 : a % b;
+    case NODE_ADD: return static_cast<int32_t>(ua + ub);
+    case NODE_SUBTRACT: return static_cast<int32_t>(ua - ub);
+    case NODE_LESS_THAN: return a < b;
+    case NODE_GREATER_THAN: return a > b;
+    case NODE_LESS_THAN_OR_EQUAL: return a <= b;
+    case NODE_GREATER_THAN_OR_EQUAL: return a >= b;
+    case NODE_EQUAL: return a == b;
+    case NODE_NOT_EQUAL: return a != b;
+    case NODE_BITWISE_AND: return static_cast<int32_t>(ua & ub);
+    case NODE_BITWISE_XOR: return static_cast<int32_t>(ua ^ ub);
+    case NODE_BITWISE_OR: return static_cast<int32_t>(ua | ub);
+    case NODE_LOGICAL_AND: return a != 0 && b != 0;
+    default: return a != 0 || b != 0;  // NODE_LOGICAL_OR
+    }
+}
+
+// ++x, --x, x++, x--: stores the new value and returns the expression's value.
+int32_t update_variable(const char* scope, syntax_node* node) {
+    symbol* entry = variable_symbol(node, scope);
+    const int32_t old = entry->value;
+    const bool increment = node->kind == NODE_POST_INCREMENT || node->kind == NODE_PRE_INCREMENT;
+    const int32_t updated = static_cast<int32_t>(static_cast<uint32_t>(old) + (increment ? 1u : 0xFFFFFFFFu));
+    entry->value = updated;
+    const bool post = node->kind == NODE_POST_INCREMENT || node->kind == NODE_POST_DECREMENT;
+    if (tracing) trace_update(node, post ? old : updated, updated);
+    return post ? old : updated;
+}
+
+// name[index]: the element, evaluated in the global scope.
+[[gnu::noinline]] int32_t list_element(const char* scope, syntax_node* node) {
+    syntax_node* element = list_definition(node, scope)->operand1;
+    const int32_t index = evaluate(scope, node->operand1);
+    if (index < 0) list_index_error(node, index);
+    for (int32_t remaining = index; remaining > 0 && element; --remaining) element = element->next;
+    if (!element) list_index_error(node, index);
+    const int32_t value = evaluate(global_scope, element);
+    if (tracing) trace_list(node, "%s:%ld: %s[%ld] -> %ld\n", index, value);
+    return value;
+}
+
+// length(name): the number of elements of the list.
+int32_t list_length(const char* scope, syntax_node* node) {
+    int32_t count = 0;
+    for (syntax_node* element = list_definition(node, scope)->operand1; element; element = element->next)
+        ++count;
+    if (tracing) trace_message("%s:%ld: length(%s) -> %ld\n", where(node), static_cast<long>(node->line),
+                               node->text, static_cast<long>(count));
+    return count;
+}
+
+// Evaluates one expression node (its `next` is not followed).
+int32_t evaluate(const char* scope, syntax_node* node) {
+    if (!node) return 0;
+    switch (node->kind) {
+    case NODE_CONSTANT: return node->value;
+    case NODE_IDENTIFIER: {
+        const int32_t value = variable_symbol(node, scope)->value;
+        if (tracing) trace_read(node, value);
+        return value;
+    }
+    case NODE_POST_INCREMENT:
+    case NODE_POST_DECREMENT:
+    case NODE_PRE_INCREMENT:
+    case NODE_PRE_DECREMENT: return update_variable(scope, node);
+    case NODE_UNARY_PLUS:
+    case NODE_UNARY_MINUS:
+    case NODE_UNARY_NOT:
+    case NODE_UNARY_COMPLEMENT: {
+        const int32_t value = evaluate(scope, node->operand1);
+        const uint32_t bits = static_cast<uint32_t>(value);
+        int32_t result = value;
+        if (node->kind == NODE_UNARY_MINUS) result = static_cast<int32_t>(0u - bits);
+        else if (node->kind == NODE_UNARY_NOT) result = value == 0;
+        else if (node->kind == NODE_UNARY_COMPLEMENT) result = static_cast<int32_t>(~bits);
+        if (tracing) trace_unary(node, value, result);
+        return result;
+    }
+    case NODE_MULTIPLY:
+    case NODE_DIVIDE:
+    case NODE_MODULUS:
+    case NODE_ADD:
+    case NODE_SUBTRACT:
+    case NODE_LESS_THAN:
+    case NODE_GREATER_THAN:
+    case NODE_LESS_THAN_OR_EQUAL:
+    case NODE_GREATER_THAN_OR_EQUAL:
+    case NODE_EQUAL:
+    case NODE_NOT_EQUAL:
+    case NODE_BITWISE_AND:
+    case NODE_BITWISE_XOR:
+    case NODE_BITWISE_OR:
+    case NODE_LOGICAL_AND:
+    case NODE_LOGICAL_OR: {
+        const int32_t left = evaluate(scope, node->operand1);
+        const int32_t right = evaluate(scope, node->operand2);
+        if (right == 0 && (node->kind == NODE_DIVIDE || node->kind == NODE_MODULUS))
+            node_error(ERR_DIVISION_BY_ZERO, node);
+        const int32_t result = binary_result(node->kind, left, right);
+        if (tracing) trace_binary(node, left, right, result);
+        return result;
+    }
+    case NODE_LIST_REFERENCE: return list_element(scope, node);
+    case NODE_LENGTH: return list_length(scope, node);
+    case NODE_IMAGESIZE: return static_cast<int32_t>(imagesize);
+    case NODE_MEMSIZE: return static_cast<int32_t>(memsize);
+    case NODE_ADDRWIDTH: return static_cast<int32_t>(addrwidth);
+    default: internal_error();
+    }
+}
+
+// ---- statements ----
+
+void execute_list(const char* scope, syntax_node* list);
+
+// The command layout of a playback statement kind.
+const command_format& format_of(node_kind kind) {
+    switch (kind) {
+    case NODE_RESET: return format_reset;
+    case NODE_STOP: return format_stop;
+    case NODE_SETDURATION: return format_setduration;
+    case NODE_PLAYTONE: return format_playtone;
+    case NODE_MUTE: return format_mute;
+    case NODE_UNMUTE: return format_unmute;
+    case NODE_SETVOLUME: return format_setvolume;
+    case NODE_SETOUTPUTS: return format_setoutputs;
+    case NODE_SETCLOCK: return format_setclock;
+    case NODE_PLAYPCM: return format_playpcm;
+    case NODE_INLINE: return format_inline;
+    default: internal_error();
+    }
+}
+
+// A playback statement: operands left to right, trace, range check, emit.
+[[gnu::noinline]] void execute_command(const char* scope, syntax_node* node) {
+    const command_format& format = format_of(node->kind);
+    int32_t operands[3] = {0, 0, 0};
+    syntax_node* const expressions[3] = {node->operand1, node->operand2, node->operand3};
+    for (int i = 0; i < format.operand_count; ++i) operands[i] = evaluate(scope, expressions[i]);
+    if (tracing) trace_command(node, operands);
+    emit_statement_command(format, node->file_name, node->line, operands);
+}
+
+// playPCM: a WAV file (with an optional gain) or a single sample value.
+[[gnu::noinline]] void execute_playpcm(const char* scope, syntax_node* node) {
+    const char* wav_name = string_item(node->operand1, scope);
+    if (wav_name) {
+        const int32_t gain = evaluate(scope, node->operand2);
+        if (tracing) trace_sound(node, "playpcm", wav_name, gain);
+        emit_samples(node, wav_name, SAMPLE_PCM, gain);
+    } else if (node->operand2) {
+        report_error(ERR_SYNTAX, node->file_name, node->line);  // returns below the error limit
+    } else {
+        execute_command(scope, node);
+    }
+}
+
+// playADPCM: a WAV file with an optional gain.
+[[gnu::noinline]] void execute_playadpcm(const char* scope, syntax_node* node) {
+    const char* wav_name = string_item(node->operand1, scope);
+    if (!wav_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
+    const int32_t gain = evaluate(scope, node->operand2);
+    if (tracing) trace_sound(node, "playadpcm", wav_name, gain);
+    emit_samples(node, wav_name, SAMPLE_ADPCM, gain);
+}
+
+// playMIDI: the file name and its track numbers, handed to the MIDI import.
+[[gnu::noinline]] void execute_playmidi(const char* scope, syntax_node* node) {
+    const char* midi_name = string_item(node->operand1, scope);
+    if (!midi_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
+    uint32_t count = 0;
+    for (syntax_node* track = node->operand2; track; track = track->next) ++count;
+    if (tracing) trace_message("%s:%ld: playMIDI(\"%s\"", where(node), static_cast<long>(node->line), midi_name);
+    if (count == 0) internal_error();
+    uint16_t* tracks = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
+    if (!tracks) node_error(ERR_OUT_OF_MEMORY, node);
+    struct releaser {  // the values are released however the statement ends
+        uint16_t* values;
+        ~releaser() { std::free(values); }
+    } release{tracks};
+    int parameter = 2;
+    uint32_t i = 0;
+    for (syntax_node* track = node->operand2; track; track = track->next, ++parameter, ++i) {
+        const int32_t value = evaluate(scope, track);
+        if (value < 0 || value > 65535) fatal_error(ERR_PARAMETER_RANGE, node->file_name, node->line, parameter, value);
+        tracks[i] = static_cast<uint16_t>(value);
+        if (tracing) trace_message(",%ld", static_cast<long>(value));
+    }
+    if (tracing) trace_message(");\n");
+    import_midi(node->file_name, node->line, midi_name, count, tracks);
+}
+
+// print: strings as they are, other items as decimal values, then a line end.
+[[gnu::noinline]] void execute_print(const char* scope, syntax_node* node) {
+    if (run_options->ignore_print) return;
+    for (syntax_node* item = node->operand1; item; item = item->next) {
+        const char* text = string_item(item, scope);
+        if (text)
+            print_message("%s", text);
+        else
+            print_message("%ld", static_cast<long>(evaluate(scope, item)));
+    }
+    print_message("\n");
+}
+
+// memsize = / addrwidth = : only the first assignment counts, and only before any data.
+[[gnu::noinline]] void execute_memory_assignment(const char* scope, syntax_node* node) {
+    if (imagesize != 0) node_error(ERR_MEMORY_ASSIGNED_LATE, node);
+    const bool is_memsize = node->kind == NODE_ASSIGN_MEMSIZE;
+    bool& assigned = is_memsize ? memsize_assigned : addrwidth_assigned;
+    if (!assigned) {
+        const uint32_t value = static_cast<uint32_t>(evaluate(scope, node->operand1));
+        (is_memsize ? memsize : addrwidth) = value;
+    }
+    assigned = true;
+}
+
+// name = expression: the variable is created (as 0) before the right side is evaluated.
+void execute_assign(const char* scope, syntax_node* node) {
+    symbol* entry = resolve(node, scope, false);
+    if (!entry)
+        entry = create_symbol(node, scope);
+    else if (entry->definition)
+        node_error(ERR_ASSIGN_TO_SEQUENCE_OR_LIST, node, node->text);
+    const int32_t value = evaluate(scope, node->operand1);
+    entry->value = value;
+    if (tracing) trace_assign(node, value);
+}
+
+// Appends one bound argument to the call text.
+void append_argument(std::string& text, const symbol* parameter) {
+    if (!parameter->definition) {
+        text += std::to_string(parameter->value);
+    } else if (parameter->definition->kind == NODE_LIST_DEFINITION) {
+        text += parameter->definition->text;
+    } else {
+        text += '"';
+        text += parameter->definition->text;
+        text += '"';
+    }
+}
+
+// A sequence call: binds the arguments one at a time, opens a phrase when
+// called from the playlist body, and runs the body in the sequence's scope.
+[[gnu::noinline]] void call_sequence(const char* scope, syntax_node* call) {
+    symbol* entry = resolve(call, global_scope, false);
+    if (!entry) node_error(ERR_UNDEFINED_SEQUENCE, call, call->text);
+    syntax_node* definition = entry->definition;
+    if (!definition || definition->kind != NODE_SEQUENCE_DEFINITION) node_error(ERR_NOT_A_SEQUENCE, call, call->text);
+    if (call_depth >= max_call_depth || block_depth >= max_block_depth_at_call)
+        node_error(ERR_CALL_NESTING_TOO_DEEP, call, call->text);
+
+    const char* callee = definition->text;  // the sequence's scope
+    const bool top_level = std::strcmp(scope, playlist_scope) == 0;
+    const bool want_text = top_level || tracing;  // the call text is only shown or stored then
+    std::string text;
+    if (want_text) {
+        text = call->text;
+        text += '(';
+    }
+    syntax_node* parameter = definition->operand1;
+    syntax_node* argument = call->operand1;
+    for (; parameter && argument; parameter = parameter->next, argument = argument->next) {
+        symbol* bound = resolve(parameter, callee, false);
+        if (!bound) bound = create_symbol(parameter, callee);
+        bound->definition = nullptr;
+        if (argument->kind == NODE_STRING) {
+            bound->definition = argument;
+        } else if (argument->kind == NODE_IDENTIFIER) {
+            symbol* named = resolve(argument, scope, true);
+            if (named) bound->definition = named->definition;
+        }
+        if (want_text && argument != call->operand1) text += ',';
+        if (!bound->definition)
+            bound->value = evaluate(scope, argument);
+        else if (bound->definition->kind != NODE_LIST_DEFINITION && bound->definition->kind != NODE_STRING)
+            internal_error();  // a sequence passed as an argument
+        if (want_text) append_argument(text, bound);
+    }
+    if (want_text) text += ')';
+    if (tracing) trace_message("%s:%ld: Calling %s\n", where(call), static_cast<long>(call->line), text.c_str());
+    if (top_level) {
+        begin_phrase(call->file_name, call->line, text.c_str());
+        stop_generated = false;
+    }
+    if (parameter || argument) node_error(ERR_PARAMETER_COUNT, call, call->text);
+
+    ++call_depth;
+    execute_list(callee, definition->operand2);
+    --call_depth;
+    if (top_level && !stop_generated) node_error(ERR_PHRASE_WITHOUT_STOP, call);
+}
+
+// abort: ends the run with status -1; nothing is written.
+[[noreturn, gnu::noinline]] void execute_abort(const syntax_node* node) {
+    if (tracing) trace_line(node, "%s:%ld: abort;\n");
+    end_run(-1);
+}
+
+// Executes one statement (not its `next`).
+void execute_statement(const char* scope, syntax_node* node) {
+    switch (node->kind) {
+    case NODE_ASSIGN: execute_assign(scope, node); break;
+    case NODE_EXPRESSION_STATEMENT: evaluate(scope, node->operand1); break;
+    case NODE_WHILE:
+        for (;;) {
+            const int32_t condition = evaluate(scope, node->operand1);
+            if (tracing) trace_value(node, "%s:%ld: while(%d)\n", condition);
+            if (condition == 0) break;
+            execute_list(scope, node->operand2);
+        }
+        break;
+    case NODE_IF: {
+        const int32_t condition = evaluate(scope, node->operand1);
+        if (tracing) {
+            trace_value(node, "%s:%ld: if(%d)\n", condition);
+            if (condition == 0) trace_line(node, "%s:%ld: else\n");
+        }
+        execute_list(scope, condition != 0 ? node->operand2 : node->operand3);
+        break;
+    }
+    case NODE_RESET:
+    case NODE_STOP:
+    case NODE_SETDURATION:
+    case NODE_PLAYTONE:
+    case NODE_MUTE:
+    case NODE_UNMUTE:
+    case NODE_SETVOLUME:
+    case NODE_SETOUTPUTS:
+    case NODE_SETCLOCK:
+    case NODE_INLINE: execute_command(scope, node); break;
+    case NODE_PLAYPCM: execute_playpcm(scope, node); break;
+    case NODE_PLAYADPCM: execute_playadpcm(scope, node); break;
+    case NODE_PLAYMIDI: execute_playmidi(scope, node); break;
+    case NODE_PRINT: execute_print(scope, node); break;
+    case NODE_ASSIGN_MEMSIZE:
+    case NODE_ASSIGN_ADDRWIDTH: execute_memory_assignment(scope, node); break;
+    case NODE_SEQUENCE_CALL: call_sequence(scope, node); break;
+    case NODE_ABORT: execute_abort(node);
+    default: internal_error();
+    }
+}
+
+// Executes a statement list, following `next`.
+void execute_list(const char* scope, syntax_node* list) {
+    ++block_depth;
+    for (syntax_node* node = list; node; node = node->next) execute_statement(scope, node);
+    --block_depth;
+}
+
+// True for the kinds that execute_node runs as statements.
+bool is_statement(node_kind kind) {
+    switch (kind) {
+    case NODE_WHILE:
+    case NODE_ASSIGN:
+    case NODE_RESET:
+    case NODE_STOP:
+    case NODE_SETDURATION:
+    case NODE_PLAYTONE:
+    case NODE_MUTE:
+    case NODE_UNMUTE:
+    case NODE_SETVOLUME:
+    case NODE_SETOUTPUTS:
+    case NODE_SETCLOCK:
+    case NODE_PLAYADPCM:
+    case NODE_PLAYPCM:
+    case NODE_INLINE:
+    case NODE_SEQUENCE_CALL:
+    case NODE_PRINT:
+    case NODE_IF:
+    case NODE_ASSIGN_MEMSIZE:
+    case NODE_ASSIGN_ADDRWIDTH:
+    case NODE_EXPRESSION_STATEMENT:
+    case NODE_PLAYMIDI:
+    case NODE_ABORT: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void generate_output(syntax_node* list) {
+    for (syntax_node* node = list; node; node = node->next) {
+        if (node->kind != NODE_PROJECT_DEFINITION) continue;
+        if (playlist_handled) node_error(ERR_MULTIPLE_PLAYLISTS, node);
+        playlist_handled = true;
+        call_depth = 0;
+        block_depth = 0;
+        stop_generated = false;
+        reset_image();
+        info_message("Generating %s file \"%s\"", run_options->output_kind == OUTPUT_IMAGE ? "image" : "HEX",
+                     run_options->output_file ? run_options->output_file : "");
+        execute_node(playlist_scope, node->operand1);
+        if (imagesize != 0) {
+            relocate_phrases();
+            if (run_options->output_kind == OUTPUT_IMAGE)
+                write_image_file(node);
+            else
+                write_hex_file(node);
+        } else {
+            report_warning(WARN_PLAYLIST_EMPTY, node->file_name, node->line);
+        }
+    }
+}
+
+int32_t execute_node(const char* scope, syntax_node* node) {
+    if (!node) return 0;
+    tracing = run_options && run_options->trace;
+    if (!scope) scope = global_scope;
+    if (is_statement(node->kind)) {
+        execute_list(scope, node);
+        return 0;
+    }
+    return evaluate(scope, node);
+}
+
+void codegen_reset() {
+    tracing = false;
+    playlist_handled = false;
+    global_hits_shadowed = false;
+    call_depth = 0;
+    block_depth = 0;
+}

@@ -1,0 +1,129 @@
+// Memory configuration, budget, buffer growth and phrases of the image.
+#include "memory_image.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture.h"
+#include "chip_commands.h"
+
+namespace {
+
+// A run with the given configuration; 0 leaves the item unassigned.
+void start_run(uint32_t width, bool width_set, uint32_t size, bool size_set) {
+    start_captured_run();
+    addrwidth = width;
+    addrwidth_assigned = width_set;
+    memsize = size;
+    memsize_assigned = size_set;
+}
+
+int emit_byte(int value = 0x05) {
+    return run_status([&] { emit_command("s.svs", 9, 1, &value); });
+}
+
+TEST(MemoryConfig, ChecksWidthThenSize) {
+    struct row {
+        uint32_t width;
+        bool width_set;
+        uint32_t size;
+        bool size_set;
+        int status;
+        const char* errors;
+        const char* warnings;
+        uint32_t final_size;
+    } rows[] = {
+        {0, false, 0, false, ERR_ADDRWIDTH_NOT_ASSIGNED,
+         "ERROR (s.svs;9): Memory address width not assigned before data generation\n\n", "", 0},
+        {20, true, 0, false, ERR_ADDRWIDTH_UNSUPPORTED,
+         "ERROR (s.svs;9): Unsupported memory address width (must be 16 or 24), 20\n\n", "", 0},
+        {16, true, 0, false, -1000, "", "WARNING (s.svs;9): Memory size not defined, assuming 64 Kbytes\n", 65536},
+        {24, true, 0, false, -1000, "", "WARNING (s.svs;9): Memory size not defined, assuming 16384 Kbytes\n",
+         16777216},
+        {16, true, 70000, true, ERR_ILLEGAL_MEMSIZE, "ERROR (s.svs;9): Illegal memory size value, 70000\n\n", "",
+         70000},
+        {24, true, 0xFFFFFFFFu, true, ERR_ILLEGAL_MEMSIZE, "ERROR (s.svs;9): Illegal memory size value, -1\n\n",
+         "", 0xFFFFFFFFu},
+        {24, true, 16777216, true, -1000, "", "", 16777216},
+        {16, true, 0, true, ERR_IMAGE_TOO_LARGE, "ERROR: Generated memory image > 0 Kbytes\n\n", "", 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.width << " bits, " << r.size << " bytes");
+        start_run(r.width, r.width_set, r.size, r.size_set);
+        EXPECT_EQ(emit_byte(), r.status);
+        EXPECT_EQ(captured.errors, r.errors);
+        EXPECT_EQ(captured.warnings, r.warnings);
+        EXPECT_EQ(memsize, r.final_size);
+    }
+}
+
+TEST(MemoryConfig, AssumedSizeIsWarnedOnce) {
+    start_run(16, true, 0, false);
+    EXPECT_EQ(emit_byte(), -1000);
+    EXPECT_EQ(run_status([] { begin_phrase("s.svs", 10, "p()"); }), -1000);
+    EXPECT_EQ(emit_byte(), -1000);
+    EXPECT_EQ(captured.warnings, "WARNING (s.svs;9): Memory size not defined, assuming 64 Kbytes\n");
+}
+
+TEST(MemoryBudget, ImageMayFillTheMemoryExactly) {
+    start_run(16, true, 65536, true);
+    reserve_exact_bytes(65535);
+    image_buffer.length = 65535;
+    EXPECT_EQ(emit_byte(), -1000);
+    EXPECT_EQ(imagesize, 65536u);
+    EXPECT_EQ(emit_byte(), ERR_IMAGE_TOO_LARGE);
+    EXPECT_EQ(captured.errors, "ERROR: Generated memory image > 64 Kbytes\n\n");
+    EXPECT_EQ(image_buffer.length, 65536u);
+}
+
+TEST(MemoryBudget, PhraseEntriesCountAgainstTheMemory) {
+    start_run(24, true, 10, true);
+    EXPECT_EQ(run_status([] { begin_phrase("s.svs", 1, "a()"); }), -1000);
+    const int bytes[4] = {1, 2, 3, 4};
+    EXPECT_EQ(run_status([&] { emit_command("s.svs", 2, 4, bytes); }), -1000);  // 3 + 4
+    EXPECT_EQ(imagesize, 7u);
+    EXPECT_EQ(run_status([] { begin_phrase("s.svs", 3, "b()"); }), -1000);  // 6 + 4
+    EXPECT_EQ(imagesize, 10u);
+    EXPECT_EQ(run_status([] { begin_phrase("s.svs", 4, "c()"); }), ERR_IMAGE_TOO_LARGE);
+    EXPECT_EQ(emit_byte(), ERR_IMAGE_TOO_LARGE);
+    EXPECT_EQ(phrase_table.count, 2u);
+}
+
+TEST(Phrases, At4097thPhraseError37AndOffsetsRelocate) {
+    start_run(16, true, 65536, true);
+    const int stop = 0x01;
+    for (uint32_t i = 0; i < max_phrase_count; ++i) {
+        begin_phrase("s.svs", 5, ("p" + std::to_string(i)).c_str());
+        emit_command("s.svs", 6, 1, &stop);
+    }
+    EXPECT_EQ(run_status([] { begin_phrase("s.svs", 7, "last()"); }), ERR_TOO_MANY_PHRASES);
+    EXPECT_EQ(captured.errors, "ERROR (s.svs;7): Too many phrases generated (must be <= 4096)\n\n");
+    EXPECT_EQ(imagesize, 4096u * 3u);
+    EXPECT_EQ(phrase_table.entries[4095].offset, 4095u);
+    EXPECT_STREQ(phrase_table.entries[4095].name, "p4095");
+    relocate_phrases();
+    EXPECT_EQ(phrase_table.entries[0].offset, 8192u);
+    EXPECT_EQ(phrase_table.entries[4095].offset, 8192u + 4095u);
+}
+
+TEST(ImageBuffer, GrowingKeepsTheDataAndResetEmptiesIt) {
+    start_run(24, true, 16777216, true);
+    for (int i = 0; i < 100000; ++i) emit_byte(i);
+    ASSERT_EQ(image_buffer.length, 100000u);
+    EXPECT_GE(image_buffer.capacity, 100000u);
+    EXPECT_EQ(image_buffer.capacity % 16384, 0u);
+    bool intact = true;
+    for (uint32_t i = 0; i < image_buffer.length; ++i) intact = intact && image_buffer.data[i] == (i & 0xFF);
+    EXPECT_TRUE(intact);
+
+    reserve_exact_bytes(1000000);
+    EXPECT_EQ(image_buffer.capacity, 1100000u);
+
+    reset_image();
+    EXPECT_EQ(imagesize, 0u);
+    EXPECT_EQ(image_buffer.length, 0u);
+    EXPECT_EQ(phrase_table.count, 0u);
+}
+
+}  // namespace
