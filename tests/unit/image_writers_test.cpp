@@ -140,7 +140,9 @@ TEST(HexFile, DataRecordsStopAtEach64KiBoundary) {
     EXPECT_EQ(lines[at + 1].substr(0, 7), ":200000");
     EXPECT_EQ(lines.back(), ":00000001FF");
     for (const std::string& line : lines) {
-        if (line.substr(7, 2) == "00") EXPECT_LE(line.size(), 11u + 64u) << line;
+        if (line.substr(7, 2) == "00") {
+            EXPECT_LE(line.size(), 11u + 64u) << line;
+        }
     }
 }
 
