@@ -64,6 +64,14 @@ TEST(Scanner, CrLfIsOneLineEndWhereverTheReadsSplitIt) {
         ASSERT_EQ(result.tokens.size(), 20000 * std::string("name(a) ").size() - 1);
         ASSERT_EQ(result.places.substr(result.places.size() - 12), " t.svs:20000") << prefix;
     }
+    // CR CR LF is a stray CR and a line end, also when the pair is split
+    // between two reads: the CR before the pair is error 13 in every alignment.
+    for (size_t length = 16360; length < 16400; ++length) {
+        std::string text = "//" + std::string(length - 3, 'x') + "\n" + "a\r\r\nb\n";
+        result = scan(text);
+        ASSERT_EQ(result.status, ERR_UNEXPECTED_CHARACTER) << length;
+        ASSERT_EQ(result.tokens, "name(a)") << length;
+    }
 }
 
 TEST(Scanner, StringsHoldAtMost1023Characters) {
