@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# Runs every benchmark against its peer program on the same work and checks
+# the speed and memory goals:
+#   1. script interpreter, a 10,000,000-step loop: cuegen vs lua5.4 and python3
+#   2. PCM import of a 16 MiB WAV into a 24-bit svi image: cuegen vs sox (to raw)
+#   3. the same 16 MiB image as Intel HEX: cuegen -x vs srec_cat (binary to HEX)
+#   4. a WAV with 50 MB of sample data: sndarray -w vs xxd -i on the raw data
+#   5. peak memory (max RSS) of each of our runs: the image or file size plus 8 MiB
+# Installs missing peers (Debian packages), builds a Release build in
+# build-bench/, and prints each run, the medians, the ratios and the goals.
+# Exit status 0 when every goal is met, 1 when one is missed.
+# Usage: bench/run_all.sh [repetitions]     (default 5)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+reps=${1:-5}
+[[ $reps =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [repetitions]" >&2; exit 2; }
+memory_slack_kib=8192  # what a run may use beyond its image or file
+
+# ---- peers and build ----
+
+peer_packages="lua5.4 sox srecord xxd time python3"
+missing=""
+for p in $peer_packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [[ -n $missing ]]; then
+    echo "Installing:$missing"
+    as_root=""
+    [[ $(id -u) -eq 0 ]] || as_root="sudo"
+    $as_root apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing > /dev/null
+fi
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF > /dev/null
+cmake --build "$build" --target cuegen sndarray > /dev/null
+cuegen=$build/bin/cuegen
+sndarray=$build/bin/sndarray
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# ---- inputs ----
+
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
+
+# An 8 kHz 16-bit mono WAV header for `$1` data bytes.
+wav_header() {
+    printf "RIFF$(le32 $(($1 + 36)))WAVEfmt $(le32 16)"
+    printf "$(le16 1)$(le16 1)$(le32 8000)$(le32 16000)$(le16 2)$(le16 16)"
+    printf "data$(le32 "$1")"
+}
+
+loop_count=10000000
+cat > loop.svs << SCRIPT
+sequence loop
+  i = 0;
+  s = 0;
+  while i < $loop_count
+    s = s + (i & 7);
+    i = i + 1;
+  end
+  stop;
+end
+playlist
+  addrwidth = 16;
+  memsize = 65536;
+  loop;
+end
+SCRIPT
+printf 'i = 0; s = 0; while i < %d do s = s + (i & 7); i = i + 1 end\n' $loop_count > loop.lua
+printf 'i = 0\ns = 0\nwhile i < %d:\n    s = s + (i & 7)\n    i = i + 1\n' $loop_count > loop.py
+
+# The largest sound that fits a 16 MiB image with one phrase address (3 bytes) and a stop.
+image_bytes=16777216
+pcm_bytes=$((image_bytes - 3 - 1))
+{ wav_header $pcm_bytes; head -c $pcm_bytes /dev/urandom; } > long.wav
+cat > long.svs << SCRIPT
+sequence long
+  playPCM("long.wav");
+  stop;
+end
+playlist
+  addrwidth = 24;
+  memsize = $image_bytes;
+  long;
+end
+SCRIPT
+# The image bytes (the svi file without its header) for srec_cat.
+"$cuegen" long.svs long.svi > /dev/null
+tail -c $image_bytes long.svi > image.bin
+
+array_bytes=50000000
+head -c $array_bytes /dev/urandom > array.bin
+{ wav_header $array_bytes; cat array.bin; } > array.wav
+
+# ---- measuring ----
+
+# Runs a command once with standard output to `$2` (after removing an
+# earlier output file `$1`); appends its wall time (s) and max RSS (KiB) to
+# the lists named `$3`_times and `$3`_rss.
+declare -A times rss
+run_once() {
+    local output=$1 stdout=$2 name=$3
+    shift 3
+    [[ $output == /dev/null ]] || rm -f "$output"
+    local start end
+    start=$(date +%s%N)
+    if ! /usr/bin/time -f %M -o rss.txt "$@" > "$stdout" 2> stderr.txt; then
+        echo "failed: $*" >&2
+        cat stderr.txt >&2
+        exit 2
+    fi
+    end=$(date +%s%N)
+    times[$name]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }') "
+    rss[$name]+="$(tail -n 1 rss.txt) "
+}
+
+# The median of the numbers given.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Runs a benchmark: a warm-up run of each program, then `reps` rounds of one
+# run each. Programs come as "name|output file|stdout|command..." strings.
+benchmark() {
+    local entry name output stdout
+    for round in $(seq 0 "$reps"); do
+        for entry in "$@"; do
+            IFS='|' read -r name output stdout command <<< "$entry"
+            run_once "$output" "$stdout" "$name" $command
+            if [[ $round == 0 ]]; then  # the warm-up run is not counted
+                times[$name]=""
+                rss[$name]=""
+            fi
+        done
+    done
+    for entry in "$@"; do
+        IFS='|' read -r name _ <<< "$entry"
+        # shellcheck disable=SC2086
+        printf '  %-10s median %7.3f s   runs (s): %s  max RSS (KiB): %s\n' "$name" \
+            "$(median ${times[$name]})" "${times[$name]}" "${rss[$name]}"
+    done
+}
+
+missed=0
+summary=()
+
+# Checks ours ÷ peer (medians) against a goal.
+ratio_goal() {
+    local ours=$1 peer=$2 goal=$3 label=$4
+    # shellcheck disable=SC2086
+    local a b
+    a=$(median ${times[$ours]})
+    b=$(median ${times[$peer]})
+    local line
+    line=$(awk -v a="$a" -v b="$b" -v g="$goal" -v l="$label" 'BEGIN {
+        r = a / b; printf "%-34s %8.3f s %8.3f s %7.3f   <= %-5s %s", l, a, b, r, g, (r <= g ? "met" : "MISSED") }')
+    echo "  $line"
+    summary+=("$line")
+    [[ $line == *met ]] || missed=$((missed + 1))
+}
+
+# Checks the largest RSS of our runs against a size plus the slack.
+memory_goal() {
+    local ours=$1 size_bytes=$2 label=$3
+    local peak
+    peak=$(printf '%s\n' ${rss[$ours]} | sort -n | tail -n 1)
+    local line
+    line=$(awk -v p="$peak" -v s="$size_bytes" -v k="$memory_slack_kib" -v l="$label" 'BEGIN {
+        limit = s / 1024 + k
+        printf "%-34s %8.1f MiB (limit %.1f MiB = size + %d MiB) %s", l, p / 1024, limit / 1024, k / 1024,
+               (p <= limit ? "met" : "MISSED") }')
+    echo "  $line"
+    summary+=("$line")
+    [[ $line == *met ]] || missed=$((missed + 1))
+}
+
+size_of() { stat -c %s "$1"; }
+
+echo
+echo "== 1. script interpreter: $loop_count loop steps ($reps runs each)"
+benchmark "cuegen|loop.svi|/dev/null|$cuegen loop.svs loop.svi" \
+          "lua5.4|/dev/null|/dev/null|lua5.4 loop.lua" \
+          "python3|/dev/null|/dev/null|python3 loop.py"
+ratio_goal cuegen lua5.4 0.7 "1. interpreter cuegen/lua5.4"
+ratio_goal cuegen python3 0.15 "1. interpreter cuegen/python3"
+memory_goal cuegen "$(size_of loop.svi)" "5. memory cuegen (loop)"
+unset 'times[cuegen]' 'rss[cuegen]'
+
+echo
+echo "== 2. PCM import: $(size_of long.wav)-byte WAV into a 24-bit svi image ($reps runs each)"
+benchmark "cuegen|long.svi|/dev/null|$cuegen long.svs long.svi" \
+          "sox|long.raw|/dev/null|sox long.wav -t raw long.raw"
+ratio_goal cuegen sox 2.0 "2. PCM import cuegen/sox"
+memory_goal cuegen $image_bytes "5. memory cuegen (svi)"
+unset 'times[cuegen]' 'rss[cuegen]'
+
+echo
+echo "== 3. HEX output: the $image_bytes-byte image as Intel HEX, 32-byte records ($reps runs each)"
+benchmark "cuegen|long.hex|/dev/null|$cuegen -x long.svs long.hex" \
+          "srec_cat|image.hex|/dev/null|srec_cat image.bin -binary -o image.hex -intel -output_block_size=32"
+ratio_goal cuegen srec_cat 0.25 "3. HEX output cuegen -x/srec_cat"
+memory_goal cuegen $image_bytes "5. memory cuegen (HEX)"
+
+echo
+echo "== 4. C array: $array_bytes bytes of sample data ($reps runs each)"
+benchmark "sndarray|array.h|/dev/null|$sndarray -w array.wav array.h" \
+          "xxd|xxd.h|xxd.h|xxd -i array.bin"
+ratio_goal sndarray xxd 0.05 "4. C array sndarray -w/xxd -i"
+memory_goal sndarray "$(size_of array.wav)" "5. memory sndarray"
+
+echo
+echo "== summary                          ours       peer      ratio    goal"
+printf '  %s\n' "${summary[@]}"
+if [[ $missed -eq 0 ]]; then
+    echo "all goals met"
+else
+    echo "$missed goal(s) missed"
+    exit 1
+fi
