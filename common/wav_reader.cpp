@@ -163,3 +163,15 @@ void read_mono_samples(wav_stream& stream, uint16_t channel_count, int16_t* out,
         count -= frames;
     }
 }
+
+void read_raw_bytes(wav_stream& stream, unsigned char* out, size_t count) {
+    const size_t from_buffer = count < buffered(stream) ? count : buffered(stream);
+    std::memcpy(out, stream.buffer + stream.position, from_buffer);
+    stream.position += from_buffer;
+    const size_t rest = count - from_buffer;
+    if (rest == 0) return;
+    // The buffer no longer precedes the file's position: empty it.
+    stream.position = 0;
+    stream.length = 0;
+    if (std::fread(out + from_buffer, 1, rest, stream.file) != rest) fail(stream, WAV_TRUNCATED, 0);
+}

@@ -19,6 +19,9 @@ namespace {
 
 // Samples decoded per read from the WAV stream.
 constexpr size_t sample_block = 4096;
+// Bytes of mono PCM data read straight into the image per step (small
+// enough to be turned into PCM words while still in the cache).
+constexpr size_t raw_block = 256 * 1024;
 
 // Appends the PCM word of each sample (low nibble replaced by the command code).
 void append_pcm(uint8_t* out, const int16_t* samples, size_t count, double gain_factor) {
@@ -26,6 +29,34 @@ void append_pcm(uint8_t* out, const int16_t* samples, size_t count, double gain_
         int s = scale_sample(samples[i], gain_factor);
         out[2 * i] = static_cast<uint8_t>((s & 0xF0) | CMD_PLAYPCM);
         out[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
+    }
+}
+
+// Turns little-endian samples, read into the image as stored, into PCM words
+// in place. Unity gain leaves the sample value as it is, so only the low
+// nibble changes then.
+void convert_pcm_in_place(uint8_t* bytes, size_t count, double gain_factor) {
+    if (gain_factor == 1.0) {
+        for (size_t i = 0; i < count; ++i) bytes[2 * i] = static_cast<uint8_t>((bytes[2 * i] & 0xF0) | CMD_PLAYPCM);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const int16_t sample = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+        const int s = scale_sample(sample, gain_factor);
+        bytes[2 * i] = static_cast<uint8_t>((s & 0xF0) | CMD_PLAYPCM);
+        bytes[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
+    }
+}
+
+// Mono PCM: the data is read in large blocks straight into the image and converted there.
+void append_mono_pcm(wav_stream& stream, uint32_t count, double gain_factor) {
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t step = count - done < raw_block ? count - done : static_cast<uint32_t>(raw_block);
+        uint8_t* out = image_buffer.data + image_buffer.length;
+        read_raw_bytes(stream, out, step);
+        convert_pcm_in_place(out, step / 2, gain_factor);
+        image_buffer.length += step;
+        done += step;
     }
 }
 
@@ -86,6 +117,10 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
 
     int16_t samples[sample_block];
     uint64_t remaining = mode == SAMPLE_PCM ? count / 2 : uint64_t{count} * 2;  // samples to read
+    if (mode == SAMPLE_PCM && header.channel_count == 1) {
+        append_mono_pcm(stream, count, gain_factor);
+        remaining = 0;
+    }
     while (remaining != 0) {
         size_t n = remaining < sample_block ? static_cast<size_t>(remaining) : sample_block;
         read_mono_samples(stream, header.channel_count, samples, n);

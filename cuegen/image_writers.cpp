@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t hex_block_size = 1 << 20;
+constexpr size_t hex_block_size = 256 * 1024;
 // The longest record line: ':', 2 + 4 + 2 digits, 255 data bytes, checksum, line end.
 constexpr size_t max_record_text = 1 + 8 + 2 * 255 + 2 + 1;
 constexpr uint32_t hex_data_record = 32;
@@ -45,12 +45,12 @@ void put_le(std::string& out, uint32_t value, int count) {
 
 }  // namespace
 
-std::string build_image_file() {
+std::string build_image_header() {
     const uint32_t width = address_bytes();
     std::string out;
     size_t names = 0;
     for (uint32_t i = 0; i < phrase_table.count; ++i) names += 1 + std::min<size_t>(std::strlen(phrase_table.entries[i].name), 255);
-    out.reserve(4 + names + 4 + size_t{phrase_table.count} * width + image_buffer.length);
+    out.reserve(4 + names + 4 + size_t{phrase_table.count} * width);
     out += '\0';
     out += static_cast<char>(addrwidth == 16 ? 0 : 1);
     put_le(out, phrase_table.count, 2);
@@ -62,20 +62,28 @@ std::string build_image_file() {
     }
     put_le(out, imagesize, 4);
     for (uint32_t i = 0; i < phrase_table.count; ++i) put_le(out, phrase_table.entries[i].offset, static_cast<int>(width));
+    return out;
+}
+
+std::string build_image_file() {
+    std::string out = build_image_header();
     if (image_buffer.length) out.append(reinterpret_cast<const char*>(image_buffer.data), image_buffer.length);
     return out;
 }
 
 void write_image_file(const syntax_node* playlist) {
-    std::string bytes;
+    std::string header;
     try {
-        bytes = build_image_file();
+        header = build_image_header();
     } catch (const std::bad_alloc&) {
         fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     }
     FILE* file = std::fopen(run_options->output_file, "wb");
     if (!file) cannot_open(playlist);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // The command data goes out from the image itself, not from a copy.
+    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    if (ok && image_buffer.length)
+        ok = std::fwrite(image_buffer.data, 1, image_buffer.length, file) == image_buffer.length;
     ok = std::fclose(file) == 0 && ok;
     if (!ok) write_failed(playlist);
     report_image_size();

@@ -16,6 +16,8 @@ struct hex_output {
     bool failed;  // a block write failed
 };
 
+// The svi file's bytes before the command data: header, names, size, address table.
+std::string build_image_header();
 // The bytes of the svi file for the current image and phrase table.
 std::string build_image_file();
 

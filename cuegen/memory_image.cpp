@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "large_buffer.h"
 
 image_buffer_state image_buffer = {};
 phrase_table_state phrase_table = {};
@@ -25,9 +26,9 @@ uint64_t table_bytes(uint64_t phrases) { return phrases * address_bytes(); }
 // Reallocates the command data to `capacity` bytes; error 2 when that fails.
 void set_buffer_capacity(uint64_t capacity) {
     if (capacity > UINT32_MAX) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-    void* data = std::realloc(image_buffer.data, static_cast<size_t>(capacity));
+    uint8_t* data = resize_buffer(image_buffer.data, image_buffer.capacity, static_cast<size_t>(capacity));
     if (!data) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-    image_buffer.data = static_cast<uint8_t*>(data);
+    image_buffer.data = data;
     image_buffer.capacity = static_cast<uint32_t>(capacity);
 }
 
@@ -117,7 +118,7 @@ void relocate_phrases() {
 void memory_image_reset() {
     free_phrase_names();
     std::free(phrase_table.entries);
-    std::free(image_buffer.data);
+    free_buffer(image_buffer.data, image_buffer.capacity);
     phrase_table = {};
     image_buffer = {};
     imagesize = 0;
