@@ -1,9 +1,11 @@
 // The generator: runs the script at compile time and emits chip commands.
 #include "codegen.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "chip_commands.h"
 #include "diagnostics.h"
@@ -142,17 +144,22 @@ inline const char* where(const syntax_node* node) { return node->file_name ? nod
 inline symbol* cached_symbol(const syntax_node* node, const char* scope, bool global_fallback) {
     symbol* entry = node->cached_symbol;
     if (!entry || node->cached_scope != scope) return nullptr;
-    if (entry->key[0] != '.' || scope[0] == '\0') return entry;
+    if (!node->cached_from_global) return entry;
     return global_fallback && !global_hits_shadowed ? entry : nullptr;
 }
 
 // Looks the node's name up in `scope` (then in the global scope when allowed) and caches the hit.
 [[gnu::noinline]] symbol* lookup_name(syntax_node* node, const char* scope, bool global_fallback) {
     symbol* entry = lookup_symbol(scope, node->text);
-    if (!entry && global_fallback && scope[0] != '\0') entry = lookup_symbol(global_scope, node->text);
+    bool from_global = false;
+    if (!entry && global_fallback && scope[0] != '\0') {
+        entry = lookup_symbol(global_scope, node->text);
+        from_global = true;
+    }
     if (entry) {
         node->cached_symbol = entry;
         node->cached_scope = scope;
+        node->cached_from_global = from_global;
     }
     return entry;
 }
@@ -169,15 +176,24 @@ symbol* create_symbol(syntax_node* node, const char* scope) {
     if (!global_hits_shadowed && lookup_symbol(global_scope, node->text)) global_hits_shadowed = true;
     node->cached_symbol = entry;
     node->cached_scope = scope;
+    node->cached_from_global = false;
     return entry;
 }
 
 // The variable a name stands for: error 3 when missing, 38 when not a variable.
-inline symbol* variable_symbol(syntax_node* node, const char* scope) {
+[[gnu::noinline]] symbol* variable_symbol(syntax_node* node, const char* scope) {
     symbol* entry = resolve(node, scope, false);
     if (!entry) node_error(ERR_UNDEFINED_SYMBOL, node, node->text);
     if (entry->definition) node_error(ERR_NOT_A_VARIABLE, node, node->text);
     return entry;
+}
+
+// The variable a name stands for, taken straight from the node's cache when
+// that holds it (the common case inside loops), else as variable_symbol finds it.
+inline symbol* variable_of(syntax_node* node, const char* scope) {
+    symbol* entry = node->cached_symbol;
+    if (entry && node->cached_scope == scope && !node->cached_from_global && !entry->definition) return entry;
+    return variable_symbol(node, scope);
 }
 
 // The list definition a name stands for: error 3 when missing, 39 when not a list.
@@ -201,8 +217,18 @@ const char* string_item(syntax_node* node, const char* scope) {
 }
 
 // ---- expressions ----
+// The evaluator comes in two forms chosen once per run: with trace lines
+// (`traced`) and without. Without tracing, each expression node gets a small
+// evaluator specialised for its kind and operand shapes the first time it is
+// evaluated (see fast_value); the traced form walks the tree generically.
 
-int32_t evaluate(const char* scope, syntax_node* node);
+template <bool traced> int32_t evaluate_as(const char* scope, syntax_node* node);
+int32_t fast_value(const char* scope, syntax_node* node);
+
+// Evaluates one expression in the form the run needs.
+inline int32_t evaluate(const char* scope, syntax_node* node) {
+    return tracing ? evaluate_as<true>(scope, node) : fast_value(scope, node);
+}
 
 // Wrapping 32-bit arithmetic on the two operand values.
 inline int32_t binary_result(node_kind kind, int32_t a, int32_t b) {
@@ -227,15 +253,35 @@ inline int32_t binary_result(node_kind kind, int32_t a, int32_t b) {
     }
 }
 
+// A variable's value.
+template <bool traced>
+inline int32_t variable_value(const char* scope, syntax_node* node) {
+    const int32_t value = variable_of(node, scope)->value;
+    if (traced) trace_read(node, value);
+    return value;
+}
+
+// An operand: constants and variables are read in place, anything else is
+// evaluated by a nested call.
+template <bool traced>
+inline int32_t operand_value(const char* scope, syntax_node* node) {
+    if (node) {
+        if (node->kind == NODE_CONSTANT) return node->value;
+        if (node->kind == NODE_IDENTIFIER) return variable_value<traced>(scope, node);
+    }
+    return evaluate_as<traced>(scope, node);
+}
+
 // ++x, --x, x++, x--: stores the new value and returns the expression's value.
+template <bool traced>
 int32_t update_variable(const char* scope, syntax_node* node) {
-    symbol* entry = variable_symbol(node, scope);
+    symbol* entry = variable_of(node, scope);
     const int32_t old = entry->value;
     const bool increment = node->kind == NODE_POST_INCREMENT || node->kind == NODE_PRE_INCREMENT;
     const int32_t updated = static_cast<int32_t>(static_cast<uint32_t>(old) + (increment ? 1u : 0xFFFFFFFFu));
     entry->value = updated;
     const bool post = node->kind == NODE_POST_INCREMENT || node->kind == NODE_POST_DECREMENT;
-    if (tracing) trace_update(node, post ? old : updated, updated);
+    if (traced) trace_update(node, post ? old : updated, updated);
     return post ? old : updated;
 }
 
@@ -252,7 +298,7 @@ int32_t update_variable(const char* scope, syntax_node* node) {
 }
 
 // length(name): the number of elements of the list.
-int32_t list_length(const char* scope, syntax_node* node) {
+[[gnu::noinline]] int32_t list_length(const char* scope, syntax_node* node) {
     int32_t count = 0;
     for (syntax_node* element = list_definition(node, scope)->operand1; element; element = element->next)
         ++count;
@@ -262,30 +308,27 @@ int32_t list_length(const char* scope, syntax_node* node) {
 }
 
 // Evaluates one expression node (its `next` is not followed).
-int32_t evaluate(const char* scope, syntax_node* node) {
+template <bool traced>
+[[gnu::hot]] int32_t evaluate_as(const char* scope, syntax_node* node) {
     if (!node) return 0;
     switch (node->kind) {
     case NODE_CONSTANT: return node->value;
-    case NODE_IDENTIFIER: {
-        const int32_t value = variable_symbol(node, scope)->value;
-        if (tracing) trace_read(node, value);
-        return value;
-    }
+    case NODE_IDENTIFIER: return variable_value<traced>(scope, node);
     case NODE_POST_INCREMENT:
     case NODE_POST_DECREMENT:
     case NODE_PRE_INCREMENT:
-    case NODE_PRE_DECREMENT: return update_variable(scope, node);
+    case NODE_PRE_DECREMENT: return update_variable<traced>(scope, node);
     case NODE_UNARY_PLUS:
     case NODE_UNARY_MINUS:
     case NODE_UNARY_NOT:
     case NODE_UNARY_COMPLEMENT: {
-        const int32_t value = evaluate(scope, node->operand1);
+        const int32_t value = operand_value<traced>(scope, node->operand1);
         const uint32_t bits = static_cast<uint32_t>(value);
         int32_t result = value;
         if (node->kind == NODE_UNARY_MINUS) result = static_cast<int32_t>(0u - bits);
         else if (node->kind == NODE_UNARY_NOT) result = value == 0;
         else if (node->kind == NODE_UNARY_COMPLEMENT) result = static_cast<int32_t>(~bits);
-        if (tracing) trace_unary(node, value, result);
+        if (traced) trace_unary(node, value, result);
         return result;
     }
     case NODE_MULTIPLY:
@@ -304,12 +347,12 @@ int32_t evaluate(const char* scope, syntax_node* node) {
     case NODE_BITWISE_OR:
     case NODE_LOGICAL_AND:
     case NODE_LOGICAL_OR: {
-        const int32_t left = evaluate(scope, node->operand1);
-        const int32_t right = evaluate(scope, node->operand2);
+        const int32_t left = operand_value<traced>(scope, node->operand1);
+        const int32_t right = operand_value<traced>(scope, node->operand2);
         if (right == 0 && (node->kind == NODE_DIVIDE || node->kind == NODE_MODULUS))
             node_error(ERR_DIVISION_BY_ZERO, node);
         const int32_t result = binary_result(node->kind, left, right);
-        if (tracing) trace_binary(node, left, right, result);
+        if (traced) trace_binary(node, left, right, result);
         return result;
     }
     case NODE_LIST_REFERENCE: return list_element(scope, node);
@@ -321,9 +364,105 @@ int32_t evaluate(const char* scope, syntax_node* node) {
     }
 }
 
+// ---- specialised evaluators (untraced runs) ----
+
+using evaluator = int32_t (*)(const char* scope, syntax_node* node);
+
+// What a binary operator's operand is: its value is read in place for the
+// first two, the third calls the operand's own evaluator.
+enum operand_shape { SHAPE_CONSTANT, SHAPE_VARIABLE, SHAPE_EXPRESSION };
+constexpr size_t shape_count = 3;
+constexpr size_t binary_kind_count = NODE_LOGICAL_OR - NODE_MULTIPLY + 1;
+
+template <operand_shape shape>
+inline int32_t shaped_value(const char* scope, syntax_node* node) {
+    if constexpr (shape == SHAPE_CONSTANT)
+        return node->value;
+    else if constexpr (shape == SHAPE_VARIABLE)
+        return variable_of(node, scope)->value;
+    else
+        return node->fast_evaluate(scope, node);
+}
+
+// A binary operator with both operand shapes fixed; same order, errors and
+// results as evaluate_as.
+template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
+int32_t evaluate_binary(const char* scope, syntax_node* node) {
+    const int32_t left = shaped_value<left_shape>(scope, node->operand1);
+    const int32_t right = shaped_value<right_shape>(scope, node->operand2);
+    if constexpr (kind == NODE_DIVIDE || kind == NODE_MODULUS)
+        if (right == 0) node_error(ERR_DIVISION_BY_ZERO, node);
+    return binary_result(kind, left, right);
+}
+
+template <size_t... index>
+constexpr std::array<evaluator, sizeof...(index)> make_binary_evaluators(std::index_sequence<index...>) {
+    return {&evaluate_binary<static_cast<node_kind>(NODE_MULTIPLY + index / (shape_count * shape_count)),
+                             static_cast<operand_shape>(index / shape_count % shape_count),
+                             static_cast<operand_shape>(index % shape_count)>...};
+}
+
+// Indexed by (kind - NODE_MULTIPLY, left shape, right shape).
+constexpr auto binary_evaluators =
+    make_binary_evaluators(std::make_index_sequence<binary_kind_count * shape_count * shape_count>{});
+
+int32_t evaluate_constant(const char*, syntax_node* node) { return node->value; }
+int32_t evaluate_variable(const char* scope, syntax_node* node) { return variable_of(node, scope)->value; }
+int32_t evaluate_generic(const char* scope, syntax_node* node) { return evaluate_as<false>(scope, node); }
+
+// Picks the evaluators of `node` and of the operands it evaluates through them.
+evaluator prepare_evaluator(syntax_node* node) {
+    evaluator chosen = evaluate_generic;
+    if (node->kind == NODE_CONSTANT) {
+        chosen = evaluate_constant;
+    } else if (node->kind == NODE_IDENTIFIER) {
+        chosen = evaluate_variable;
+    } else if (node->kind >= NODE_MULTIPLY && node->kind <= NODE_LOGICAL_OR && node->operand1 && node->operand2) {
+        size_t index = node->kind - NODE_MULTIPLY;
+        for (syntax_node* operand : {node->operand1, node->operand2}) {
+            operand_shape shape = SHAPE_EXPRESSION;
+            if (operand->kind == NODE_CONSTANT)
+                shape = SHAPE_CONSTANT;
+            else if (operand->kind == NODE_IDENTIFIER)
+                shape = SHAPE_VARIABLE;
+            else if (!operand->fast_evaluate)
+                prepare_evaluator(operand);
+            index = index * shape_count + shape;
+        }
+        chosen = binary_evaluators[index];
+    }
+    node->fast_evaluate = chosen;
+    return chosen;
+}
+
+// Evaluates an expression through its specialised evaluator (picked on first use).
+[[gnu::hot]] int32_t fast_value(const char* scope, syntax_node* node) {
+    if (!node) return 0;
+    evaluator chosen = node->fast_evaluate;
+    if (!chosen) chosen = prepare_evaluator(node);
+    return chosen(scope, node);
+}
+
+// An expression's value in the form `traced` asks for.
+template <bool traced>
+inline int32_t expression_value(const char* scope, syntax_node* node) {
+    if constexpr (traced)
+        return evaluate_as<true>(scope, node);
+    else
+        return fast_value(scope, node);
+}
+
 // ---- statements ----
 
-void execute_list(const char* scope, syntax_node* list);
+template <bool traced> void execute_list_as(const char* scope, syntax_node* list);
+
+// Executes a statement list in the form the run needs.
+inline void execute_list(const char* scope, syntax_node* list) {
+    if (tracing)
+        execute_list_as<true>(scope, list);
+    else
+        execute_list_as<false>(scope, list);
+}
 
 // The command layout of a playback statement kind.
 const command_format& format_of(node_kind kind) {
@@ -427,16 +566,25 @@ const command_format& format_of(node_kind kind) {
     assigned = true;
 }
 
-// name = expression: the variable is created (as 0) before the right side is evaluated.
-void execute_assign(const char* scope, syntax_node* node) {
+// The symbol an assignment stores into; created (as 0) when the name is new.
+[[gnu::noinline]] symbol* assignment_target(const char* scope, syntax_node* node) {
     symbol* entry = resolve(node, scope, false);
     if (!entry)
         entry = create_symbol(node, scope);
     else if (entry->definition)
         node_error(ERR_ASSIGN_TO_SEQUENCE_OR_LIST, node, node->text);
-    const int32_t value = evaluate(scope, node->operand1);
+    return entry;
+}
+
+// name = expression: the variable is created (as 0) before the right side is evaluated.
+template <bool traced>
+inline void execute_assign(const char* scope, syntax_node* node) {
+    symbol* entry = node->cached_symbol;
+    if (!entry || node->cached_scope != scope || node->cached_from_global || entry->definition)
+        entry = assignment_target(scope, node);
+    const int32_t value = expression_value<traced>(scope, node->operand1);
     entry->value = value;
-    if (tracing) trace_assign(node, value);
+    if (traced) trace_assign(node, value);
 }
 
 // Appends one bound argument to the call text.
@@ -510,25 +658,26 @@ void append_argument(std::string& text, const symbol* parameter) {
 }
 
 // Executes one statement (not its `next`).
-void execute_statement(const char* scope, syntax_node* node) {
+template <bool traced>
+inline void execute_statement(const char* scope, syntax_node* node) {
     switch (node->kind) {
-    case NODE_ASSIGN: execute_assign(scope, node); break;
-    case NODE_EXPRESSION_STATEMENT: evaluate(scope, node->operand1); break;
+    case NODE_ASSIGN: execute_assign<traced>(scope, node); break;
+    case NODE_EXPRESSION_STATEMENT: expression_value<traced>(scope, node->operand1); break;
     case NODE_WHILE:
         for (;;) {
-            const int32_t condition = evaluate(scope, node->operand1);
-            if (tracing) trace_value(node, "%s:%ld: while(%d)\n", condition);
+            const int32_t condition = expression_value<traced>(scope, node->operand1);
+            if (traced) trace_value(node, "%s:%ld: while(%d)\n", condition);
             if (condition == 0) break;
-            execute_list(scope, node->operand2);
+            execute_list_as<traced>(scope, node->operand2);
         }
         break;
     case NODE_IF: {
-        const int32_t condition = evaluate(scope, node->operand1);
-        if (tracing) {
+        const int32_t condition = expression_value<traced>(scope, node->operand1);
+        if (traced) {
             trace_value(node, "%s:%ld: if(%d)\n", condition);
             if (condition == 0) trace_line(node, "%s:%ld: else\n");
         }
-        execute_list(scope, condition != 0 ? node->operand2 : node->operand3);
+        execute_list_as<traced>(scope, condition != 0 ? node->operand2 : node->operand3);
         break;
     }
     case NODE_RESET:
@@ -554,9 +703,10 @@ void execute_statement(const char* scope, syntax_node* node) {
 }
 
 // Executes a statement list, following `next`.
-void execute_list(const char* scope, syntax_node* list) {
+template <bool traced>
+void execute_list_as(const char* scope, syntax_node* list) {
     ++block_depth;
-    for (syntax_node* node = list; node; node = node->next) execute_statement(scope, node);
+    for (syntax_node* node = list; node; node = node->next) execute_statement<traced>(scope, node);
     --block_depth;
 }
 

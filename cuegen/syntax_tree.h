@@ -76,9 +76,14 @@ struct syntax_node {
     syntax_node* operand3;
     syntax_node* next;
     // Generator cache: the symbol this node's name resolved to in
-    // `cached_scope`. Symbols are never removed, so a hit stays valid.
+    // `cached_scope`. Symbols are never removed, so a hit stays valid;
+    // `cached_from_global` marks a hit found by falling back to the globals.
     symbol* cached_symbol;
     const char* cached_scope;
+    bool cached_from_global;
+    // Generator cache: the evaluator picked for this expression's kind and
+    // operand shapes when it was first evaluated without tracing.
+    int32_t (*fast_evaluate)(const char* scope, syntax_node* node);
 };
 
 // Display name of a kind as the dump prints it.
