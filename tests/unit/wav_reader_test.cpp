@@ -240,3 +240,30 @@ TEST(WavReader, BlockReadsMatchSingleFrames) {
         EXPECT_EQ(failure_of([&] { read_mono_samples(r.stream, channels, &extra, 1); }).kind, WAV_TRUNCATED);
     }
 }
+
+// Raw reads hand over the buffered bytes first and take the rest straight from
+// the file; reads through the buffer after that continue where they ended.
+TEST(WavReader, RawReadsFollowTheFileAcrossTheBuffer) {
+    const size_t frames = wav_block_size * 2 + 1001;
+    std::vector<int16_t> samples(frames);
+    for (size_t i = 0; i < frames; ++i) samples[i] = static_cast<int16_t>(i * 2654435761u >> 16);
+    const std::vector<uint8_t> wav = make_wav(samples);
+    const std::vector<uint8_t> data(wav.end() - static_cast<long>(2 * frames), wav.end());
+    reader r(wav);
+    read_wav_header(r.stream);
+    std::vector<uint8_t> got(data.size());
+    size_t done = 0;
+    // Inside the buffer, across its end, nothing, with the buffer empty, a whole block.
+    for (size_t step : {size_t{6}, wav_block_size + 10, size_t{0}, size_t{2}, wav_block_size}) {
+        read_raw_bytes(r.stream, got.data() + done, step);
+        done += step;
+    }
+    EXPECT_EQ(read_mono_sample(r.stream, 1), samples[done / 2]);
+    got[done] = data[done];
+    got[done + 1] = data[done + 1];
+    done += 2;
+    read_raw_bytes(r.stream, got.data() + done, got.size() - done);
+    EXPECT_EQ(got, data);
+    uint8_t extra[2];
+    EXPECT_EQ(failure_of([&] { read_raw_bytes(r.stream, extra, 2); }).kind, WAV_TRUNCATED);
+}
