@@ -190,9 +190,12 @@ symbol* create_symbol(syntax_node* node, const char* scope) {
 
 // The variable a name stands for, taken straight from the node's cache when
 // that holds it (the common case inside loops), else as variable_symbol finds it.
+// (A node's cached scope is only set together with its cached symbol.)
 inline symbol* variable_of(syntax_node* node, const char* scope) {
-    symbol* entry = node->cached_symbol;
-    if (entry && node->cached_scope == scope && !node->cached_from_global && !entry->definition) return entry;
+    if (node->cached_scope == scope && !node->cached_from_global) {
+        symbol* entry = node->cached_symbol;
+        if (!entry->definition) return entry;
+    }
     return variable_symbol(node, scope);
 }
 
@@ -702,12 +705,105 @@ inline void execute_statement(const char* scope, syntax_node* node) {
     }
 }
 
+// ---- prepared statements (untraced runs) ----
+// A statement list gets, the first time it runs without tracing, an executor
+// on every statement (and evaluators on their expressions), nested lists
+// included; loops then run without dispatching on node kinds.
+
+using statement_executor = void (*)(const char* scope, syntax_node* node);
+
+void prepare_statements(syntax_node* list);
+
+// Runs the statements of a prepared list (the caller keeps the block depth).
+inline void run_prepared(const char* scope, syntax_node* list) {
+    for (syntax_node* node = list; node; node = node->next) node->fast_execute(scope, node);
+}
+
+// name = expression, with a prepared right side.
+void run_assign(const char* scope, syntax_node* node) {
+    symbol* entry = node->cached_symbol;
+    if (node->cached_scope != scope || node->cached_from_global || entry->definition)
+        entry = assignment_target(scope, node);
+    syntax_node* value = node->operand1;
+    entry->value = value->fast_evaluate(scope, value);
+}
+
+// while: the body counts one block deeper, as execute_list would make it;
+// conditions make no calls, so taking the depth once for the whole loop is the same.
+void run_while(const char* scope, syntax_node* node) {
+    syntax_node* condition = node->operand1;
+    const evaluator test = condition->fast_evaluate;
+    syntax_node* body = node->operand2;
+    ++block_depth;
+    while (test(scope, condition) != 0) run_prepared(scope, body);
+    --block_depth;
+}
+
+void run_if(const char* scope, syntax_node* node) {
+    syntax_node* condition = node->operand1;
+    syntax_node* branch = condition->fast_evaluate(scope, condition) != 0 ? node->operand2 : node->operand3;
+    ++block_depth;
+    run_prepared(scope, branch);
+    --block_depth;
+}
+
+void run_expression_statement(const char* scope, syntax_node* node) {
+    syntax_node* expression = node->operand1;
+    expression->fast_evaluate(scope, expression);
+}
+
+// Every other statement goes through the general dispatch.
+void run_other(const char* scope, syntax_node* node) { execute_statement<false>(scope, node); }
+
+// Gives an expression (if any) its evaluator; true when there is one.
+bool prepare_expression(syntax_node* node) {
+    if (!node) return false;
+    if (!node->fast_evaluate) prepare_evaluator(node);
+    return true;
+}
+
+void prepare_statements(syntax_node* list) {
+    for (syntax_node* node = list; node; node = node->next) {
+        statement_executor chosen = run_other;
+        switch (node->kind) {
+        case NODE_ASSIGN:
+            if (prepare_expression(node->operand1)) chosen = run_assign;
+            break;
+        case NODE_EXPRESSION_STATEMENT:
+            if (prepare_expression(node->operand1)) chosen = run_expression_statement;
+            break;
+        case NODE_WHILE:
+            if (prepare_expression(node->operand1)) {
+                prepare_statements(node->operand2);
+                chosen = run_while;
+            }
+            break;
+        case NODE_IF:
+            if (prepare_expression(node->operand1)) {
+                prepare_statements(node->operand2);
+                prepare_statements(node->operand3);
+                chosen = run_if;
+            }
+            break;
+        default: break;
+        }
+        node->fast_execute = chosen;
+    }
+}
+
 // Executes a statement list, following `next`.
 template <bool traced>
 void execute_list_as(const char* scope, syntax_node* list) {
-    ++block_depth;
-    for (syntax_node* node = list; node; node = node->next) execute_statement<traced>(scope, node);
-    --block_depth;
+    if constexpr (traced) {
+        ++block_depth;
+        for (syntax_node* node = list; node; node = node->next) execute_statement<true>(scope, node);
+        --block_depth;
+    } else {
+        if (list && !list->fast_execute) prepare_statements(list);
+        ++block_depth;
+        run_prepared(scope, list);
+        --block_depth;
+    }
 }
 
 // True for the kinds that execute_node runs as statements.

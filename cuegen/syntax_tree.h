@@ -84,6 +84,9 @@ struct syntax_node {
     // Generator cache: the evaluator picked for this expression's kind and
     // operand shapes when it was first evaluated without tracing.
     int32_t (*fast_evaluate)(const char* scope, syntax_node* node);
+    // Generator cache: the executor picked for this statement when its list
+    // first ran without tracing.
+    void (*fast_execute)(const char* scope, syntax_node* node);
 };
 
 // Display name of a kind as the dump prints it.
