@@ -2,6 +2,7 @@
 #include "image_writers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,12 +18,18 @@ constexpr size_t hex_block_size = 256 * 1024;
 // The longest record line: ':', 2 + 4 + 2 digits, 255 data bytes, checksum, line end.
 constexpr size_t max_record_text = 1 + 8 + 2 * 255 + 2 + 1;
 constexpr uint32_t hex_data_record = 32;
-const char hex_digits[] = "0123456789ABCDEF";
+// The two upper-case hex digits of every byte value.
+constexpr std::array<std::array<char, 2>, 256> make_hex_pairs() {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (int value = 0; value < 256; ++value) pairs[value] = {digits[value >> 4], digits[value & 0x0F]};
+    return pairs;
+}
+constexpr auto hex_pairs = make_hex_pairs();
 
 // Appends the two upper-case hex digits of a byte.
 inline char* put_hex_byte(char* at, uint8_t byte) {
-    at[0] = hex_digits[byte >> 4];
-    at[1] = hex_digits[byte & 0x0F];
+    std::memcpy(at, hex_pairs[byte].data(), 2);
     return at + 2;
 }
 
