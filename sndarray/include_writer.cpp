@@ -25,6 +25,18 @@ constexpr std::array<std::array<char, 4>, 256> make_hex_tokens() {
 }
 constexpr auto hex_tokens = make_hex_tokens();
 
+// "0xHH," for every byte value, padded to eight characters so that a value
+// goes out in one word; the padding is overwritten by what follows.
+constexpr std::array<std::array<char, 8>, 256> make_value_words() {
+    std::array<std::array<char, 8>, 256> words{};
+    for (int value = 0; value < 256; ++value) {
+        for (int i = 0; i < 4; ++i) words[value][i] = hex_tokens[value][i];
+        words[value][4] = ',';
+    }
+    return words;
+}
+constexpr auto value_words = make_value_words();
+
 // Encoded bytes of one pair, little-endian, in `out`; returns the count.
 inline int group_bytes(sample_encoding encoding, int16_t first, int16_t second, uint8_t* out) {
     const uint16_t a = static_cast<uint16_t>(first), b = static_cast<uint16_t>(second);
@@ -146,6 +158,15 @@ int sample_group(sample_encoding encoding, bool big_endian, int16_t first, int16
 size_t format_values(const uint8_t* bytes, size_t count, int& column, char* out) {
     char* p = out;
     for (size_t i = 0; i < count; ++i) {
+        if (column == 8 && count - i >= 8) {
+            // A whole line at once: its break, then eight values (the last one's comma is dropped).
+            std::memcpy(p, ",\n    ", 6);
+            p += 6;
+            for (size_t k = 0; k < 8; ++k, p += 5) std::memcpy(p, value_words[bytes[i + k]].data(), 8);
+            --p;
+            i += 7;
+            continue;
+        }
         if (column == 8) {
             std::memcpy(p, ",\n    ", 6);
             p += 6;
