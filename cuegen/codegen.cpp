@@ -390,7 +390,7 @@ inline int32_t shaped_value(const char* scope, syntax_node* node) {
 // A binary operator with both operand shapes fixed; same order, errors and
 // results as evaluate_as.
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
-int32_t evaluate_binary(const char* scope, syntax_node* node) {
+[[gnu::always_inline]] inline int32_t binary_value(const char* scope, syntax_node* node) {
     const int32_t left = shaped_value<left_shape>(scope, node->operand1);
     const int32_t right = shaped_value<right_shape>(scope, node->operand2);
     if constexpr (kind == NODE_DIVIDE || kind == NODE_MODULUS)
@@ -398,16 +398,47 @@ int32_t evaluate_binary(const char* scope, syntax_node* node) {
     return binary_result(kind, left, right);
 }
 
+// The code made for one binary operator and operand shapes: its evaluator,
+// and (further down) an assignment and a while loop with it inlined.
+template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
+struct binary_form {
+    static int32_t evaluate(const char* scope, syntax_node* node) {
+        return binary_value<kind, left_shape, right_shape>(scope, node);
+    }
+    static void assign(const char* scope, syntax_node* node);
+    static void loop(const char* scope, syntax_node* node);
+};
+
+// Binary forms are numbered (kind - NODE_MULTIPLY, left shape, right shape).
+constexpr size_t binary_form_count = binary_kind_count * shape_count * shape_count;
+constexpr size_t no_binary_form = binary_form_count;
+
+template <size_t index>
+using numbered_binary_form = binary_form<static_cast<node_kind>(NODE_MULTIPLY + index / (shape_count * shape_count)),
+                                         static_cast<operand_shape>(index / shape_count % shape_count),
+                                         static_cast<operand_shape>(index % shape_count)>;
+
 template <size_t... index>
 constexpr std::array<evaluator, sizeof...(index)> make_binary_evaluators(std::index_sequence<index...>) {
-    return {&evaluate_binary<static_cast<node_kind>(NODE_MULTIPLY + index / (shape_count * shape_count)),
-                             static_cast<operand_shape>(index / shape_count % shape_count),
-                             static_cast<operand_shape>(index % shape_count)>...};
+    return {&numbered_binary_form<index>::evaluate...};
 }
+constexpr auto binary_evaluators = make_binary_evaluators(std::make_index_sequence<binary_form_count>{});
 
-// Indexed by (kind - NODE_MULTIPLY, left shape, right shape).
-constexpr auto binary_evaluators =
-    make_binary_evaluators(std::make_index_sequence<binary_kind_count * shape_count * shape_count>{});
+// The number of the binary form of `node`, or no_binary_form.
+size_t binary_form_of(const syntax_node* node) {
+    if (!node || node->kind < NODE_MULTIPLY || node->kind > NODE_LOGICAL_OR || !node->operand1 || !node->operand2)
+        return no_binary_form;
+    size_t index = node->kind - NODE_MULTIPLY;
+    for (const syntax_node* operand : {node->operand1, node->operand2}) {
+        operand_shape shape = SHAPE_EXPRESSION;
+        if (operand->kind == NODE_CONSTANT)
+            shape = SHAPE_CONSTANT;
+        else if (operand->kind == NODE_IDENTIFIER)
+            shape = SHAPE_VARIABLE;
+        index = index * shape_count + shape;
+    }
+    return index;
+}
 
 int32_t evaluate_constant(const char*, syntax_node* node) { return node->value; }
 int32_t evaluate_variable(const char* scope, syntax_node* node) { return variable_of(node, scope)->value; }
@@ -416,23 +447,16 @@ int32_t evaluate_generic(const char* scope, syntax_node* node) { return evaluate
 // Picks the evaluators of `node` and of the operands it evaluates through them.
 evaluator prepare_evaluator(syntax_node* node) {
     evaluator chosen = evaluate_generic;
+    const size_t form = binary_form_of(node);
     if (node->kind == NODE_CONSTANT) {
         chosen = evaluate_constant;
     } else if (node->kind == NODE_IDENTIFIER) {
         chosen = evaluate_variable;
-    } else if (node->kind >= NODE_MULTIPLY && node->kind <= NODE_LOGICAL_OR && node->operand1 && node->operand2) {
-        size_t index = node->kind - NODE_MULTIPLY;
-        for (syntax_node* operand : {node->operand1, node->operand2}) {
-            operand_shape shape = SHAPE_EXPRESSION;
-            if (operand->kind == NODE_CONSTANT)
-                shape = SHAPE_CONSTANT;
-            else if (operand->kind == NODE_IDENTIFIER)
-                shape = SHAPE_VARIABLE;
-            else if (!operand->fast_evaluate)
+    } else if (form != no_binary_form) {
+        for (syntax_node* operand : {node->operand1, node->operand2})
+            if (operand->kind != NODE_CONSTANT && operand->kind != NODE_IDENTIFIER && !operand->fast_evaluate)
                 prepare_evaluator(operand);
-            index = index * shape_count + shape;
-        }
-        chosen = binary_evaluators[index];
+        chosen = binary_evaluators[form];
     }
     node->fast_evaluate = chosen;
     return chosen;
@@ -719,13 +743,25 @@ inline void run_prepared(const char* scope, syntax_node* list) {
     for (syntax_node* node = list; node; node = node->next) node->fast_execute(scope, node);
 }
 
-// name = expression, with a prepared right side.
-void run_assign(const char* scope, syntax_node* node) {
+// The symbol an assignment stores into, from the node's cache when that holds it.
+inline symbol* assigned_symbol(const char* scope, syntax_node* node) {
     symbol* entry = node->cached_symbol;
     if (node->cached_scope != scope || node->cached_from_global || entry->definition)
         entry = assignment_target(scope, node);
+    return entry;
+}
+
+// name = expression, with a prepared right side.
+void run_assign(const char* scope, syntax_node* node) {
+    symbol* entry = assigned_symbol(scope, node);
     syntax_node* value = node->operand1;
     entry->value = value->fast_evaluate(scope, value);
+}
+
+template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
+void binary_form<kind, left_shape, right_shape>::assign(const char* scope, syntax_node* node) {
+    symbol* entry = assigned_symbol(scope, node);
+    entry->value = binary_value<kind, left_shape, right_shape>(scope, node->operand1);
 }
 
 // while: the body counts one block deeper, as execute_list would make it;
@@ -738,6 +774,37 @@ void run_while(const char* scope, syntax_node* node) {
     while (test(scope, condition) != 0) run_prepared(scope, body);
     --block_depth;
 }
+
+template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
+void binary_form<kind, left_shape, right_shape>::loop(const char* scope, syntax_node* node) {
+    syntax_node* condition = node->operand1;
+    syntax_node* body = node->operand2;
+    ++block_depth;
+    while (binary_value<kind, left_shape, right_shape>(scope, condition) != 0) run_prepared(scope, body);
+    --block_depth;
+}
+
+template <size_t... index>
+constexpr std::array<statement_executor, sizeof...(index)> make_binary_assignments(std::index_sequence<index...>) {
+    return {&numbered_binary_form<index>::assign...};
+}
+constexpr auto binary_assignments = make_binary_assignments(std::make_index_sequence<binary_form_count>{});
+
+// Loops get an inlined condition for the comparisons, the usual loop tests.
+template <size_t index>
+constexpr statement_executor binary_loop() {
+    constexpr size_t kind = NODE_MULTIPLY + index / (shape_count * shape_count);
+    if constexpr (kind >= NODE_LESS_THAN && kind <= NODE_NOT_EQUAL)
+        return &numbered_binary_form<index>::loop;
+    else
+        return &run_while;
+}
+
+template <size_t... index>
+constexpr std::array<statement_executor, sizeof...(index)> make_binary_loops(std::index_sequence<index...>) {
+    return {binary_loop<index>()...};
+}
+constexpr auto binary_loops = make_binary_loops(std::make_index_sequence<binary_form_count>{});
 
 void run_if(const char* scope, syntax_node* node) {
     syntax_node* condition = node->operand1;
@@ -767,7 +834,10 @@ void prepare_statements(syntax_node* list) {
         statement_executor chosen = run_other;
         switch (node->kind) {
         case NODE_ASSIGN:
-            if (prepare_expression(node->operand1)) chosen = run_assign;
+            if (prepare_expression(node->operand1)) {
+                const size_t form = binary_form_of(node->operand1);
+                chosen = form != no_binary_form ? binary_assignments[form] : run_assign;
+            }
             break;
         case NODE_EXPRESSION_STATEMENT:
             if (prepare_expression(node->operand1)) chosen = run_expression_statement;
@@ -775,7 +845,8 @@ void prepare_statements(syntax_node* list) {
         case NODE_WHILE:
             if (prepare_expression(node->operand1)) {
                 prepare_statements(node->operand2);
-                chosen = run_while;
+                const size_t form = binary_form_of(node->operand1);
+                chosen = form != no_binary_form ? binary_loops[form] : run_while;
             }
             break;
         case NODE_IF:
