@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "chip_commands.h"
 #include "diagnostics.h"
@@ -310,6 +311,57 @@ int32_t update_variable(const char* scope, syntax_node* node) {
     return count;
 }
 
+// True for the kinds of the two-operand operators.
+bool is_binary(node_kind kind) {
+    switch (kind) {
+    case NODE_MULTIPLY:
+    case NODE_DIVIDE:
+    case NODE_MODULUS:
+    case NODE_ADD:
+    case NODE_SUBTRACT:
+    case NODE_LESS_THAN:
+    case NODE_GREATER_THAN:
+    case NODE_LESS_THAN_OR_EQUAL:
+    case NODE_GREATER_THAN_OR_EQUAL:
+    case NODE_EQUAL:
+    case NODE_NOT_EQUAL:
+    case NODE_BITWISE_AND:
+    case NODE_BITWISE_XOR:
+    case NODE_BITWISE_OR:
+    case NODE_LOGICAL_AND:
+    case NODE_LOGICAL_OR: return true;
+    default: return false;
+    }
+}
+
+// The operator nodes of the chains being evaluated, outermost first; each
+// evaluate_binary_chain call owns the entries above the size it found.
+std::vector<syntax_node*> binary_chain;
+
+// A binary operator whose left operand is again one: 1 + 2 + 3 + ... nests
+// to the left as deep as the chain is long, without any limit from the parse
+// stack. The chain is walked with a loop, in the same order as the recursion
+// would (left operand, right operand, operator), so that the stack only grows
+// with the nesting of right operands and parentheses.
+template <bool traced>
+[[gnu::noinline]] int32_t evaluate_binary_chain(const char* scope, syntax_node* node) {
+    const size_t base = binary_chain.size();
+    syntax_node* leftmost = node;
+    for (; leftmost && is_binary(leftmost->kind); leftmost = leftmost->operand1) binary_chain.push_back(leftmost);
+    int32_t left = operand_value<traced>(scope, leftmost);
+    for (size_t i = binary_chain.size(); i > base; --i) {
+        syntax_node* link = binary_chain[i - 1];
+        const int32_t right = operand_value<traced>(scope, link->operand2);
+        if (right == 0 && (link->kind == NODE_DIVIDE || link->kind == NODE_MODULUS))
+            node_error(ERR_DIVISION_BY_ZERO, link);
+        const int32_t result = binary_result(link->kind, left, right);
+        if (traced) trace_binary(link, left, right, result);
+        left = result;
+    }
+    binary_chain.resize(base);
+    return left;
+}
+
 // Evaluates one expression node (its `next` is not followed).
 template <bool traced>
 [[gnu::hot]] int32_t evaluate_as(const char* scope, syntax_node* node) {
@@ -350,6 +402,7 @@ template <bool traced>
     case NODE_BITWISE_OR:
     case NODE_LOGICAL_AND:
     case NODE_LOGICAL_OR: {
+        if (node->operand1 && is_binary(node->operand1->kind)) return evaluate_binary_chain<traced>(scope, node);
         const int32_t left = operand_value<traced>(scope, node->operand1);
         const int32_t right = operand_value<traced>(scope, node->operand2);
         if (right == 0 && (node->kind == NODE_DIVIDE || node->kind == NODE_MODULUS))
@@ -424,10 +477,24 @@ constexpr std::array<evaluator, sizeof...(index)> make_binary_evaluators(std::in
 }
 constexpr auto binary_evaluators = make_binary_evaluators(std::make_index_sequence<binary_form_count>{});
 
+// True when `node` heads a chain of at least long_chain binary operators
+// nested through their left operands (1 + 2 + 3 + ...). Such a chain gets no
+// specialised evaluators, whose calls would nest as deep as the chain: it is
+// evaluated generically, with a loop (evaluate_binary_chain).
+constexpr int long_chain = 64;
+bool heads_long_chain(const syntax_node* node) {
+    for (int length = 0; length < long_chain; ++length) {
+        if (!node || !is_binary(node->kind)) return false;
+        node = node->operand1;
+    }
+    return true;
+}
+
 // The number of the binary form of `node`, or no_binary_form.
 size_t binary_form_of(const syntax_node* node) {
     if (!node || node->kind < NODE_MULTIPLY || node->kind > NODE_LOGICAL_OR || !node->operand1 || !node->operand2)
         return no_binary_form;
+    if (heads_long_chain(node)) return no_binary_form;
     size_t index = node->kind - NODE_MULTIPLY;
     for (const syntax_node* operand : {node->operand1, node->operand2}) {
         operand_shape shape = SHAPE_EXPRESSION;
@@ -944,6 +1011,7 @@ int32_t execute_node(const char* scope, syntax_node* node) {
 }
 
 void codegen_reset() {
+    binary_chain.clear();
     tracing = false;
     playlist_handled = false;
     global_hits_shadowed = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "diagnostics.h"
@@ -31,8 +32,6 @@ std::vector<std::unique_ptr<syntax_node[]>> node_blocks;
 size_t nodes_used_in_block = nodes_per_block;
 std::vector<std::unique_ptr<char[]>> text_blocks;
 size_t text_used_in_block = text_block_size;
-
-int dump_depth = 0;
 
 bool dump_shows_text(uint32_t kind) {
     switch (kind) {
@@ -123,21 +122,25 @@ syntax_node* append_node(syntax_node* list, syntax_node* node) {
 
 void dump_script_database(syntax_node* list) {
     if (!list) return;
-    if (dump_depth == 0) trace_message("\nInternal Script Database:\n");
-    for (syntax_node* node = list; node; node = node->next) {
-        trace_message("\n%*s%s (%s:%d)", dump_depth * 3, "", node_kind_name(node->kind),
+    trace_message("\nInternal Script Database:\n");
+    // Pre-order walk with a stack of its own: a chain such as 1 + 2 + 3 + ...
+    // nests as deep as it is long. A node's operands are shown one level
+    // deeper, before the node's successor in its list.
+    std::vector<std::pair<syntax_node*, int>> pending{{list, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        trace_message("\n%*s%s (%s:%d)", depth * 3, "", node_kind_name(node->kind),
                       node->file_name ? node->file_name : "(null)", node->line);
         if (dump_shows_text(node->kind))
             trace_message(" \"%s\"", node->text ? node->text : "");
         else if (node->kind == NODE_CONSTANT)
             trace_message(" %ld", static_cast<long>(node->value));
-        ++dump_depth;
-        dump_script_database(node->operand1);
-        dump_script_database(node->operand2);
-        dump_script_database(node->operand3);
-        --dump_depth;
+        if (node->next) pending.emplace_back(node->next, depth);
+        for (syntax_node* operand : {node->operand3, node->operand2, node->operand1})
+            if (operand) pending.emplace_back(operand, depth + 1);
     }
-    if (dump_depth == 0) trace_message("\n\n");
+    trace_message("\n\n");
 }
 
 void syntax_tree_reset() {
@@ -145,5 +148,4 @@ void syntax_tree_reset() {
     nodes_used_in_block = nodes_per_block;
     text_blocks.clear();
     text_used_in_block = text_block_size;
-    dump_depth = 0;
 }
