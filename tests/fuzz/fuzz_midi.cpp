@@ -1,0 +1,39 @@
+// Fuzz target: bytes as a MIDI file imported into a 24-bit, 16 MiB image
+// inside one phrase, in-process. The track list (1 to 3 tracks of 0..3) and
+// the details listing (-m) are picked from the input hash.
+#include <cstdio>
+
+#include "capture.h"
+#include "fuzz_support.h"
+#include "memory_image.h"
+#include "midi_import.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    enter_work_directory("cuegen_fuzz_midi", argc, argv);
+    silence_standard_output();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!write_input_file("f.mid", data, size)) return -1;
+    const uint32_t hash = input_hash(data, size);
+    uint16_t tracks[3];
+    const uint32_t count = 1 + hash % 3;
+    for (uint32_t i = 0; i < count; ++i) tracks[i] = static_cast<uint16_t>((hash >> (2 + 2 * i)) & 3);
+
+    compile_options& options = start_captured_run();
+    options.input_file = "s.svs";
+    options.output_file = "s.svi";
+    options.show_midi_details = (hash & 0x100) != 0;
+    options.trace = (hash & 0x200) != 0;
+    addrwidth = 24;
+    addrwidth_assigned = true;
+    memsize = 16u << 20;
+    memsize_assigned = true;
+    run_status([&] {
+        reset_image();
+        begin_phrase("s.svs", 1, "song");
+        import_midi("s.svs", 2, "f.mid", count, tracks);
+    });
+    return 0;
+}
