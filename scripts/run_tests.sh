@@ -1,6 +1,8 @@
 #!/bin/sh
 # Sets up, builds and runs every test twice: a normal build, then a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each fuzz
+# target for a short while on its seed corpus (FUZZ_SECONDS, default 60;
+# 0 skips the fuzzers).
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -13,4 +15,9 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 (cd "$root/build-sanitize" && \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure -j "$jobs")
-echo "All tests passed (normal and sanitizer builds)."
+
+fuzz_seconds="${FUZZ_SECONDS:-60}"
+if [ "$fuzz_seconds" -gt 0 ]; then
+    "$root/scripts/run_fuzzers.sh" "$fuzz_seconds"
+fi
+echo "All tests passed (normal and sanitizer builds, fuzzers for $fuzz_seconds s each)."

@@ -2,7 +2,8 @@
 # Installs what a fresh Debian machine lacks to build and test the tools.
 # Quick and quiet when everything is already there.
 set -eu
-packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev"
+# clang and its runtime libraries (libFuzzer, sanitizers) build the fuzz targets.
+packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev clang libclang-rt-dev"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
