@@ -96,8 +96,8 @@ std::string fill_template(const char* format, const diag_arg* values, size_t cou
             out += '%';
             continue;
         }
-        std::string spec = "%";
-        while (*p && std::strchr("sdluf", *p) == nullptr) spec += *p++;
+        std::string directive = "%";
+        while (*p && std::strchr("sdluf", *p) == nullptr) directive += *p++;
         if (!*p) break;
         char conversion = *p;
         const diag_arg* value = next < count ? &values[next++] : nullptr;
@@ -106,7 +106,7 @@ std::string fill_template(const char* format, const diag_arg* values, size_t cou
             out += value && value->is_text ? value->text : "";
         } else if (conversion == 'f') {
             double number = value ? static_cast<double>(value->number) / 1000.0 : 0.0;
-            std::snprintf(buffer, sizeof buffer, (spec + "f").c_str(), number);
+            std::snprintf(buffer, sizeof buffer, (directive + "f").c_str(), number);
             out += buffer;
         } else if (conversion == 'u') {
             std::snprintf(buffer, sizeof buffer, "%lu",

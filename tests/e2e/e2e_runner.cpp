@@ -180,7 +180,7 @@ std::string hex_of(const std::vector<uint8_t>& bytes, size_t from, size_t count)
 }
 
 std::vector<uint8_t> make_wav_block(const block& b) {
-    wav_spec spec;
+    wav_layout layout;
     std::istringstream opts(b.arg);
     std::string word;
     opts >> word;  // the file name
@@ -188,18 +188,18 @@ std::vector<uint8_t> make_wav_block(const block& b) {
         size_t eq = word.find('=');
         std::string key = word.substr(0, eq);
         long long value = std::stoll(word.substr(eq + 1));
-        if (key == "channels") spec.channels = static_cast<uint16_t>(value);
-        else if (key == "rate") spec.rate = static_cast<uint32_t>(value);
-        else if (key == "bits") spec.bits = static_cast<uint16_t>(value);
-        else if (key == "format") spec.format_tag = static_cast<uint16_t>(value);
-        else if (key == "fmt") spec.fmt_size = static_cast<uint32_t>(value);
-        else if (key == "length") spec.data_length = value;
+        if (key == "channels") layout.channels = static_cast<uint16_t>(value);
+        else if (key == "rate") layout.rate = static_cast<uint32_t>(value);
+        else if (key == "bits") layout.bits = static_cast<uint16_t>(value);
+        else if (key == "format") layout.format_tag = static_cast<uint16_t>(value);
+        else if (key == "fmt") layout.fmt_size = static_cast<uint32_t>(value);
+        else if (key == "length") layout.data_length = value;
     }
     std::vector<int16_t> samples;
     std::istringstream body(b.text);
     long long s;
     while (body >> s) samples.push_back(static_cast<int16_t>(s));
-    return make_wav(samples, spec);
+    return make_wav(samples, layout);
 }
 
 std::string first_name(const std::string& arg) {

@@ -94,7 +94,7 @@ void link_to_null(const char* name) {
 void write_sound_fixtures() {
     std::vector<int16_t> mono;
     for (int i = 0; i < 64; ++i) mono.push_back(static_cast<int16_t>((i * 977) % 30000 - 15000));
-    wav_spec stereo_spec;
+    wav_layout stereo_spec;
     stereo_spec.channels = 2;
     std::vector<uint8_t> midi = midi_header(1, 2, 96);
     append_bytes(midi, midi_track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}));

@@ -33,15 +33,15 @@ std::vector<uint8_t> make_chunk(const char id[4], const std::vector<uint8_t>& bo
     return out;
 }
 
-std::vector<uint8_t> make_wav(const std::vector<int16_t>& samples, const wav_spec& spec) {
+std::vector<uint8_t> make_wav(const std::vector<int16_t>& samples, const wav_layout& layout) {
     std::vector<uint8_t> fmt;
-    put16le(fmt, spec.format_tag);
-    put16le(fmt, spec.channels);
-    put32le(fmt, spec.rate);
-    put32le(fmt, spec.rate * spec.channels * 2);
-    put16le(fmt, spec.channels * 2);
-    put16le(fmt, spec.bits);
-    fmt.resize(spec.fmt_size, 0);  // extension bytes are zero; a short chunk is cut
+    put16le(fmt, layout.format_tag);
+    put16le(fmt, layout.channels);
+    put32le(fmt, layout.rate);
+    put32le(fmt, layout.rate * layout.channels * 2);
+    put16le(fmt, layout.channels * 2);
+    put16le(fmt, layout.bits);
+    fmt.resize(layout.fmt_size, 0);  // extension bytes are zero; a short chunk is cut
 
     std::vector<uint8_t> data;
     for (int16_t s : samples) put16le(data, static_cast<uint16_t>(s));
@@ -49,8 +49,8 @@ std::vector<uint8_t> make_wav(const std::vector<int16_t>& samples, const wav_spe
     std::vector<uint8_t> body = {'W', 'A', 'V', 'E'};
     append_bytes(body, make_chunk("fmt ", fmt, false));
     std::vector<uint8_t> data_chunk = make_chunk("data", data, false);
-    if (spec.data_length >= 0) {
-        uint32_t n = static_cast<uint32_t>(spec.data_length);
+    if (layout.data_length >= 0) {
+        uint32_t n = static_cast<uint32_t>(layout.data_length);
         for (int i = 0; i < 4; ++i) data_chunk[4 + i] = (n >> (8 * i)) & 0xFF;
     }
     append_bytes(body, data_chunk);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-struct wav_spec {
+struct wav_layout {
     uint16_t format_tag = 1;
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -16,7 +16,7 @@ struct wav_spec {
 
 // A RIFF/WAVE file with a "fmt " chunk and a "data" chunk holding `samples`
 // (interleaved frames, 16-bit little-endian).
-std::vector<uint8_t> make_wav(const std::vector<int16_t>& samples, const wav_spec& spec = {});
+std::vector<uint8_t> make_wav(const std::vector<int16_t>& samples, const wav_layout& layout = {});
 
 // A chunk: 4-byte identifier, 32-bit size (little- or big-endian), body.
 std::vector<uint8_t> make_chunk(const char id[4], const std::vector<uint8_t>& body, bool big_endian);
