@@ -311,38 +311,19 @@ int32_t update_variable(const char* scope, syntax_node* node) {
     return count;
 }
 
-// True for the kinds of the two-operand operators.
-bool is_binary(node_kind kind) {
-    switch (kind) {
-    case NODE_MULTIPLY:
-    case NODE_DIVIDE:
-    case NODE_MODULUS:
-    case NODE_ADD:
-    case NODE_SUBTRACT:
-    case NODE_LESS_THAN:
-    case NODE_GREATER_THAN:
-    case NODE_LESS_THAN_OR_EQUAL:
-    case NODE_GREATER_THAN_OR_EQUAL:
-    case NODE_EQUAL:
-    case NODE_NOT_EQUAL:
-    case NODE_BITWISE_AND:
-    case NODE_BITWISE_XOR:
-    case NODE_BITWISE_OR:
-    case NODE_LOGICAL_AND:
-    case NODE_LOGICAL_OR: return true;
-    default: return false;
-    }
-}
+// True for the kinds of the two-operand operators (numbered from
+// NODE_MULTIPLY to NODE_LOGICAL_OR, in the order of binary_result).
+inline bool is_binary(node_kind kind) { return kind >= NODE_MULTIPLY && kind <= NODE_LOGICAL_OR; }
 
 // The operator nodes of the chains being evaluated, outermost first; each
 // evaluate_binary_chain call owns the entries above the size it found.
 std::vector<syntax_node*> binary_chain;
 
-// A binary operator whose left operand is again one: 1 + 2 + 3 + ... nests
-// to the left as deep as the chain is long, without any limit from the parse
-// stack. The chain is walked with a loop, in the same order as the recursion
-// would (left operand, right operand, operator), so that the stack only grows
-// with the nesting of right operands and parentheses.
+// A binary operator, with the operators nested in its left operand: 1 + 2 +
+// 3 + ... nests to the left as deep as the chain is long, without any limit
+// from the parse stack. The chain is walked with a loop, in the order of a
+// recursive walk (left operand, right operand, operator), so that the stack
+// only grows with the nesting of right operands and parentheses.
 template <bool traced>
 [[gnu::noinline]] int32_t evaluate_binary_chain(const char* scope, syntax_node* node) {
     const size_t base = binary_chain.size();
@@ -386,37 +367,14 @@ template <bool traced>
         if (traced) trace_unary(node, value, result);
         return result;
     }
-    case NODE_MULTIPLY:
-    case NODE_DIVIDE:
-    case NODE_MODULUS:
-    case NODE_ADD:
-    case NODE_SUBTRACT:
-    case NODE_LESS_THAN:
-    case NODE_GREATER_THAN:
-    case NODE_LESS_THAN_OR_EQUAL:
-    case NODE_GREATER_THAN_OR_EQUAL:
-    case NODE_EQUAL:
-    case NODE_NOT_EQUAL:
-    case NODE_BITWISE_AND:
-    case NODE_BITWISE_XOR:
-    case NODE_BITWISE_OR:
-    case NODE_LOGICAL_AND:
-    case NODE_LOGICAL_OR: {
-        if (node->operand1 && is_binary(node->operand1->kind)) return evaluate_binary_chain<traced>(scope, node);
-        const int32_t left = operand_value<traced>(scope, node->operand1);
-        const int32_t right = operand_value<traced>(scope, node->operand2);
-        if (right == 0 && (node->kind == NODE_DIVIDE || node->kind == NODE_MODULUS))
-            node_error(ERR_DIVISION_BY_ZERO, node);
-        const int32_t result = binary_result(node->kind, left, right);
-        if (traced) trace_binary(node, left, right, result);
-        return result;
-    }
     case NODE_LIST_REFERENCE: return list_element(scope, node);
     case NODE_LENGTH: return list_length(scope, node);
     case NODE_IMAGESIZE: return static_cast<int32_t>(imagesize);
     case NODE_MEMSIZE: return static_cast<int32_t>(memsize);
     case NODE_ADDRWIDTH: return static_cast<int32_t>(addrwidth);
-    default: internal_error();
+    default:
+        if (is_binary(node->kind)) return evaluate_binary_chain<traced>(scope, node);
+        internal_error();
     }
 }
 
@@ -492,7 +450,7 @@ bool heads_long_chain(const syntax_node* node) {
 
 // The number of the binary form of `node`, or no_binary_form.
 size_t binary_form_of(const syntax_node* node) {
-    if (!node || node->kind < NODE_MULTIPLY || node->kind > NODE_LOGICAL_OR || !node->operand1 || !node->operand2)
+    if (!node || !is_binary(node->kind) || !node->operand1 || !node->operand2)
         return no_binary_form;
     if (heads_long_chain(node)) return no_binary_form;
     size_t index = node->kind - NODE_MULTIPLY;
