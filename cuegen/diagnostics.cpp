@@ -139,20 +139,6 @@ std::string format_error(int code, std::initializer_list<diag_arg> values) {
     return fill_template(error_texts[code], first, count);
 }
 
-void print_positioned(const char* word, const char* file_name, long line, const char* text) {
-    std::string out = word;
-    if (file_name) {
-        out += " (";
-        out += file_name;
-        if (line != 0) out += ";" + std::to_string(line);
-        out += ")";
-    }
-    out += ": ";
-    out += text;
-    out += "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
-}
-
 std::string format_message(const char* format, va_list args) {
     char buffer[256];
     va_list copy;
@@ -208,11 +194,13 @@ void report_warning_values(int code, const char* file, long line, std::initializ
 }
 
 void console_error_printer(const char* file_name, long line, const char* text) {
-    print_positioned("ERROR", file_name, line, text);
+    const std::string out = positioned_line("ERROR", file_name, line, text);
+    std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void console_warning_printer(const char* file_name, long line, const char* text) {
-    print_positioned("WARNING", file_name, line, text);
+    const std::string out = positioned_line("WARNING", file_name, line, text);
+    std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void info_message(const char* format, ...) {
@@ -255,3 +243,17 @@ void log_writer(const char* text) {
 }
 
 void diagnostics_reset() { error_count = 0; }
+
+std::string positioned_line(const char* word, const char* file_name, long line, const char* text) {
+    std::string out = word;
+    if (file_name) {
+        out += " (";
+        out += file_name;
+        if (line != 0) out += ";" + std::to_string(line);
+        out += ")";
+    }
+    out += ": ";
+    out += text;
+    out += "\n";
+    return out;
+}

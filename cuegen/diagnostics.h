@@ -122,6 +122,9 @@ void report_warning(int code, const char* file, long line, A... values) {
 std::string error_text(int code, std::initializer_list<diag_arg> values);
 std::string warning_text(int code, std::initializer_list<diag_arg> values);
 
+// "WORD (file;line): text" and a line end; the position is left out without
+// a file name, the line when it is 0.
+std::string positioned_line(const char* word, const char* file_name, long line, const char* text);
 void console_error_printer(const char* file_name, long line, const char* text);
 void console_warning_printer(const char* file_name, long line, const char* text);
 

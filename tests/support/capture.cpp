@@ -8,19 +8,6 @@ namespace {
 
 compile_options test_options;
 
-void append_line(std::string& out, const char* word, const char* file_name, long line, const char* text) {
-    out += word;
-    if (file_name) {
-        out += " (";
-        out += file_name;
-        if (line != 0) out += ";" + std::to_string(line);
-        out += ")";
-    }
-    out += ": ";
-    out += text;
-    out += "\n";
-}
-
 }  // namespace
 
 compile_options& start_captured_run() {
@@ -28,9 +15,11 @@ compile_options& start_captured_run() {
     captured = captured_output{};
     test_options = compile_options{};
     test_options.output_kind = OUTPUT_IMAGE;
-    test_options.error_printer = [](const char* f, long l, const char* t) { append_line(captured.errors, "ERROR", f, l, t); };
+    test_options.error_printer = [](const char* f, long l, const char* t) {
+        captured.errors += positioned_line("ERROR", f, l, t);
+    };
     test_options.warning_printer = [](const char* f, long l, const char* t) {
-        append_line(captured.warnings, "WARNING", f, l, t);
+        captured.warnings += positioned_line("WARNING", f, l, t);
     };
     test_options.context_sink = [](const char* t) { captured.context += t; };
     test_options.print_sink = [](const char* t) { captured.print += t; };
