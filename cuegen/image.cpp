@@ -11,6 +11,7 @@
 #include "diagnostics.h"
 #include "memory_image.h"
 #include "options.h"
+#include "pcm_word.h"
 #include "syntax_tree.h"
 #include "wav_host.h"
 #include "wav_reader.h"
@@ -26,9 +27,7 @@ constexpr size_t raw_block = 256 * 1024;
 // Appends the PCM word of each sample (low nibble replaced by the command code).
 void append_pcm(uint8_t* out, const int16_t* samples, size_t count, double gain_factor) {
     for (size_t i = 0; i < count; ++i) {
-        int s = scale_sample(samples[i], gain_factor);
-        out[2 * i] = static_cast<uint8_t>((s & 0xF0) | CMD_PLAYPCM);
-        out[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
+        put_pcm_word(out + 2 * i, scale_sample(samples[i], gain_factor));
     }
 }
 
@@ -42,9 +41,7 @@ void convert_pcm_in_place(uint8_t* bytes, size_t count, double gain_factor) {
     }
     for (size_t i = 0; i < count; ++i) {
         const int16_t sample = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
-        const int s = scale_sample(sample, gain_factor);
-        bytes[2 * i] = static_cast<uint8_t>((s & 0xF0) | CMD_PLAYPCM);
-        bytes[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
+        put_pcm_word(bytes + 2 * i, scale_sample(sample, gain_factor));
     }
 }
 
@@ -63,9 +60,8 @@ void append_mono_pcm(wav_stream& stream, uint32_t count, double gain_factor) {
 // Encodes sample pairs, earlier code in the low nibble.
 void append_adpcm(uint8_t* out, const int16_t* samples, size_t pairs, double gain_factor) {
     for (size_t i = 0; i < pairs; ++i) {
-        int first = adpcm_encode_sample(scale_sample(samples[2 * i], gain_factor));
-        int second = adpcm_encode_sample(scale_sample(samples[2 * i + 1], gain_factor));
-        out[i] = static_cast<uint8_t>(first + 16 * second);
+        out[i] = adpcm_encode_pair(scale_sample(samples[2 * i], gain_factor),
+                                   scale_sample(samples[2 * i + 1], gain_factor));
     }
 }
 
@@ -90,8 +86,7 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
     const double gain_factor = std::pow(10.0, gain / 20.0);
     check_memory_config(statement->file_name, statement->line);
 
-    std::unique_ptr<FILE, int (*)(FILE*)> file(
-        open_on_search_path(statement->file_name, statement->line, wav_name, "rb"), &std::fclose);
+    std::unique_ptr<FILE, file_closer> file(open_on_search_path(statement->file_name, statement->line, wav_name, "rb"));
     wav_statement_position position{statement->file_name, statement->line};
     const wav_host host = make_wav_host(&position);
     wav_stream stream;
@@ -110,9 +105,7 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
         INTERNAL_ERROR();
     }
 
-    const uint64_t needed = uint64_t{count} + image_buffer.length +
-                            uint64_t{phrase_table.count} * (addrwidth / 8);
-    if (needed > memsize) fatal_error(ERR_IMAGE_TOO_LARGE, wav_name, 0, memsize);
+    if (exceeds_budget(0, count)) fatal_error(ERR_IMAGE_TOO_LARGE, wav_name, 0, memsize);
     reserve_exact_bytes(count);
 
     int16_t samples[sample_block];

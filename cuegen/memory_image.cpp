@@ -67,9 +67,12 @@ void check_memory_config(const char* file_name, long line) {
         fatal_error(ERR_ILLEGAL_MEMSIZE, file_name, line, static_cast<long>(static_cast<int32_t>(memsize)));
 }
 
+bool exceeds_budget(uint32_t extra_phrases, uint64_t extra_bytes) {
+    return table_bytes(uint64_t{phrase_table.count} + extra_phrases) + image_buffer.length + extra_bytes > memsize;
+}
+
 void check_command_budget(uint32_t extra) {
-    if (table_bytes(phrase_table.count) + image_buffer.length + extra > memsize)
-        fatal_error(ERR_IMAGE_TOO_LARGE, nullptr, 0, memsize);
+    if (exceeds_budget(0, extra)) fatal_error(ERR_IMAGE_TOO_LARGE, nullptr, 0, memsize);
 }
 
 void reserve_command_bytes(uint32_t extra) {
@@ -95,8 +98,7 @@ void reserve_exact_bytes(uint32_t extra) {
 void begin_phrase(const char* file_name, long line, const char* name) {
     check_memory_config(file_name, line);
     if (phrase_table.count >= max_phrase_count) fatal_error(ERR_TOO_MANY_PHRASES, file_name, line);
-    if (table_bytes(uint64_t{phrase_table.count} + 1) + image_buffer.length > memsize)
-        fatal_error(ERR_IMAGE_TOO_LARGE, nullptr, 0, memsize);
+    if (exceeds_budget(1, 0)) fatal_error(ERR_IMAGE_TOO_LARGE, nullptr, 0, memsize);
     if (phrase_table.count == phrase_table.capacity) {
         const uint32_t capacity = phrase_table.capacity + phrase_step;
         void* entries = std::realloc(phrase_table.entries, capacity * sizeof(phrase_entry));

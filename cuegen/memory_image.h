@@ -39,6 +39,9 @@ void reset_image();
 void update_image_size();
 // Errors 18, 17 and 42 and the once-only memsize default (warning 2).
 void check_memory_config(const char* file_name, long line);
+// True when the address table with `extra_phrases` more entries and the
+// data with `extra_bytes` more bytes would not fit in memsize.
+bool exceeds_budget(uint32_t extra_phrases, uint64_t extra_bytes);
 // Error 10 when `extra` more command bytes would not fit.
 void check_command_budget(uint32_t extra);
 // Makes room for `extra` more bytes the way commands grow the buffer (16 KiB steps).

@@ -12,10 +12,6 @@
 
 namespace {
 
-struct file_closer {
-    void operator()(FILE* file) const { fclose(file); }
-};
-
 // Bytes left after the reading position.
 uint64_t remaining_bytes(const midi_stream& stream) {
     return stream.bytes.size() - stream.position;

@@ -55,6 +55,10 @@ int parse_decimal(const char* text, uint32_t* number);
 int compile_script(compile_options* options);
 FILE* open_on_search_path(const char* referring_file, long referring_line, const char* name,
                           const char* mode);
+// Closes a file (from open_on_search_path) owned by a std::unique_ptr.
+struct file_closer {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
 void define_command_line_macros();
 
 // Returns every process-wide module state to its start, so that a run can be

@@ -8,6 +8,7 @@
 
 #include "adpcm_encoder.h"
 #include "converter_errors.h"
+#include "pcm_word.h"
 
 namespace {
 
@@ -42,10 +43,8 @@ inline int group_bytes(sample_encoding encoding, int16_t first, int16_t second, 
     const uint16_t a = static_cast<uint16_t>(first), b = static_cast<uint16_t>(second);
     switch (encoding) {
     case ENCODING_PCM12_COMMAND:
-        out[0] = static_cast<uint8_t>((a & 0xF0) | 0x0E);
-        out[1] = static_cast<uint8_t>(a >> 8);
-        out[2] = static_cast<uint8_t>((b & 0xF0) | 0x0E);
-        out[3] = static_cast<uint8_t>(b >> 8);
+        put_pcm_word(out, first);
+        put_pcm_word(out + 2, second);
         return 4;
     case ENCODING_PCM8:
         out[0] = static_cast<uint8_t>(a >> 8);
