@@ -18,12 +18,10 @@ struct open_files {
     FILE* input = nullptr;
     FILE* output = nullptr;  // standard output when no output file is named
     wav_stream stream{};
-    bool stream_open = false;
 };
 
 // Closes whatever is still open after an error; the output keeps what was written.
 void close_after_error(open_files& files) {
-    if (files.stream_open) wav_stream_close(files.stream);
     if (files.input) std::fclose(files.input);
     if (files.output && files.output != stdout) std::fclose(files.output);
     else if (files.output) std::fflush(stdout);
@@ -50,14 +48,11 @@ void convert_with(open_files& files) {
     }
 
     wav_stream_open(files.stream, files.input, conversion.input_name, &converter_wav_host);
-    files.stream_open = true;
     const wav_header header = read_wav_header(files.stream);
     const uint32_t byte_count = header.data_length / header.channel_count;
     adpcm_reset();
     long total = write_include_file(files.stream, header.channel_count, files.output, byte_count);
 
-    wav_stream_close(files.stream);
-    files.stream_open = false;
     int input_status = std::fclose(files.input);
     files.input = nullptr;
     if (input_status != 0) converter_error(SND_ERR_UNEXPECTED_EOF, conversion.input_name);
@@ -86,9 +81,9 @@ void convert_wav() {
 
 int run_sndarray(int argc, char* const* argv) {
     try {
-        std::fprintf(message_stream, "\n%s v%s\n%s\n", "SNDARRAY", "0.1", "SV4120 WAV file to C include file converter");
+        std::fprintf(message_stream, "\n%s v%s\n%s\n", program_name, "0.1", "SV4120 WAV file to C include file converter");
         std::fputs("Converts 8 kHz 16-bit WAV files for SV4120 projects\n", message_stream);
-        std::fprintf(message_stream, "Enter \"%s -h\" for help\n\n", "SNDARRAY");
+        std::fprintf(message_stream, "Enter \"%s -h\" for help\n\n", program_name);
         parse_converter_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
         convert_wav();
     } catch (const converter_exit& exit) {

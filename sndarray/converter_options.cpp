@@ -7,8 +7,6 @@ converter_options conversion;
 
 namespace {
 
-const char* const program_name = "SNDARRAY";
-
 // Lower-cases an ASCII letter; other characters are returned unchanged.
 char lower_letter(char ch) {
     return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;

@@ -18,6 +18,9 @@ struct converter_options {
 // The options of the current run.
 extern converter_options conversion;
 
+// The program's name as its banner, usage and include files show it.
+inline constexpr const char* program_name = "SNDARRAY";
+
 // Returns the options to their defaults.
 void converter_options_reset();
 
