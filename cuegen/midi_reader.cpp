@@ -29,7 +29,7 @@ bool showing_details() {
     return run_options && run_options->show_midi_details;
 }
 
-// A big-endian number of `size` bytes (2 or 4).
+// A big-endian number of `size` bytes (2, 3 or 4).
 uint32_t read_big_endian(midi_stream& stream, int size) {
     uint32_t value = 0;
     for (int i = 0; i < size; i++) value = (value << 8) | read_midi_byte(stream);
@@ -68,8 +68,7 @@ bool read_meta_event(midi_stream& stream, midi_track& track, uint32_t& pending_d
         if (length > remaining_bytes(stream)) unexpected_end(stream);
         // A tempo needs its three bytes; a shorter body is a broken file.
         if (length < 3) invalid_midi(stream);
-        uint32_t tempo = read_big_endian(stream, 2) << 8;
-        tempo |= read_midi_byte(stream);
+        const uint32_t tempo = read_big_endian(stream, 3);
         skip_midi_bytes(stream, length - 3);
         add_midi_event(track, EVENT_TEMPO, pending_delta, tempo);
         pending_delta = 0;
