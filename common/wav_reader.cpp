@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "byte_order.h"
+
 namespace {
 
 // Hands a fatal failure to the host, which ends the run.
@@ -38,15 +40,14 @@ uint16_t take_u16(wav_stream& stream) {
     need(stream, 2);
     const unsigned char* p = stream.buffer + stream.position;
     stream.position += 2;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    return load_le16(p);
 }
 
 uint32_t take_u32(wav_stream& stream) {
     need(stream, 4);
     const unsigned char* p = stream.buffer + stream.position;
     stream.position += 4;
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return load_le32(p);
 }
 
 // Reads four bytes and tells whether they equal `identifier`.
@@ -149,12 +150,12 @@ void read_mono_samples(wav_stream& stream, uint16_t channel_count, int16_t* out,
         if (frames > count) frames = count;
         const unsigned char* p = stream.buffer + stream.position;
         if (channel_count == 1) {
-            for (size_t i = 0; i < frames; ++i, p += 2) out[i] = static_cast<int16_t>(p[0] | (p[1] << 8));
+            for (size_t i = 0; i < frames; ++i, p += 2) out[i] = load_le16_signed(p);
         } else {
             for (size_t i = 0; i < frames; ++i) {
                 int32_t sum = 0;
                 for (uint32_t c = 0; c < channel_count; ++c, p += 2)
-                    sum += static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+                    sum += load_le16_signed(p);
                 out[i] = static_cast<int16_t>(sum / channel_count);
             }
         }

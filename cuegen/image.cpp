@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "adpcm_encoder.h"
+#include "byte_order.h"
 #include "chip_commands.h"
 #include "diagnostics.h"
 #include "memory_image.h"
@@ -40,8 +41,7 @@ void convert_pcm_in_place(uint8_t* bytes, size_t count, double gain_factor) {
         return;
     }
     for (size_t i = 0; i < count; ++i) {
-        const int16_t sample = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
-        put_pcm_word(bytes + 2 * i, scale_sample(sample, gain_factor));
+        put_pcm_word(bytes + 2 * i, scale_sample(load_le16_signed(bytes + 2 * i), gain_factor));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "byte_order.h"
 #include "diagnostics.h"
 #include "memory_image.h"
 #include "options.h"
@@ -18,15 +19,6 @@ constexpr size_t hex_block_size = 256 * 1024;
 // The longest record line: ':', 2 + 4 + 2 digits, 255 data bytes, checksum, line end.
 constexpr size_t max_record_text = 1 + 8 + 2 * 255 + 2 + 1;
 constexpr uint32_t hex_data_record = 32;
-// The two upper-case hex digits of every byte value.
-constexpr std::array<std::array<char, 2>, 256> make_hex_pairs() {
-    constexpr char digits[] = "0123456789ABCDEF";
-    std::array<std::array<char, 2>, 256> pairs{};
-    for (int value = 0; value < 256; ++value) pairs[value] = {digits[value >> 4], digits[value & 0x0F]};
-    return pairs;
-}
-constexpr auto hex_pairs = make_hex_pairs();
-
 // Appends the two upper-case hex digits of a byte.
 inline char* put_hex_byte(char* at, uint8_t byte) {
     std::memcpy(at, hex_pairs[byte].data(), 2);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "adpcm_encoder.h"
+#include "byte_order.h"
 #include "converter_errors.h"
 #include "pcm_word.h"
 
@@ -19,9 +20,8 @@ constexpr size_t max_value_chars = 10;
 
 // "0xHH" for every byte value.
 constexpr std::array<std::array<char, 4>, 256> make_hex_tokens() {
-    constexpr char digits[] = "0123456789ABCDEF";
     std::array<std::array<char, 4>, 256> tokens{};
-    for (int value = 0; value < 256; ++value) tokens[value] = {'0', 'x', digits[value >> 4], digits[value & 15]};
+    for (int value = 0; value < 256; ++value) tokens[value] = {'0', 'x', hex_pairs[value][0], hex_pairs[value][1]};
     return tokens;
 }
 constexpr auto hex_tokens = make_hex_tokens();
