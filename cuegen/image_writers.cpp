@@ -47,9 +47,6 @@ void put_le(std::string& out, uint32_t value, int count) {
 std::string build_image_header() {
     const uint32_t width = address_bytes();
     std::string out;
-    size_t names = 0;
-    for (uint32_t i = 0; i < phrase_table.count; ++i) names += 1 + std::min<size_t>(std::strlen(phrase_table.entries[i].name), 255);
-    out.reserve(4 + names + 4 + size_t{phrase_table.count} * width);
     out += '\0';
     out += static_cast<char>(addrwidth == 16 ? 0 : 1);
     put_le(out, phrase_table.count, 2);

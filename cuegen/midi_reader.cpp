@@ -216,22 +216,12 @@ void read_midi_tracks(midi_stream& stream, midi_file& file) {
         read_track_events(stream, track, status);
         // Only the track being read keeps spare slots.
         track.track_events.shrink_to_fit();
-        track.event_capacity = track.event_count;
     }
 }
 
 // Appends one event to the track.
 void add_midi_event(midi_track& track, uint32_t kind, uint32_t delta, uint32_t value) {
-    if (track.event_count == track.event_capacity) {
-        // Grow by 100 slots, or by half the array when that is more, so that
-        // long tracks are read in linear time.
-        uint64_t step = std::max<uint64_t>(100, track.event_capacity / 2);
-        uint64_t capacity = std::min<uint64_t>(uint64_t{track.event_capacity} + step,
-                                               std::numeric_limits<uint32_t>::max());
-        if (capacity == track.event_count) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-        track.track_events.reserve(capacity);
-        track.event_capacity = static_cast<uint32_t>(capacity);
-    }
+    if (track.event_count == std::numeric_limits<uint32_t>::max()) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     track.track_events.push_back(midi_event{kind, delta, value});
     track.event_count++;
 }

@@ -33,7 +33,6 @@ struct midi_track {
     std::optional<std::string> track_name;
     std::optional<std::string> instrument_name;
     uint32_t event_count = 0;
-    uint32_t event_capacity = 0;
     uint32_t next_event = 0;
     uint16_t pitch_bend = 8192;
     std::vector<midi_event> track_events;
