@@ -1,6 +1,7 @@
 // The memory image: configuration, budget, command data and phrases.
 #include "memory_image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,10 +83,8 @@ void reserve_command_bytes(uint32_t extra) {
     // over and over; never beyond the memory budget (rounded to a step).
     uint64_t capacity = (needed + buffer_step - 1) / buffer_step * buffer_step;
     const uint64_t doubled = uint64_t{image_buffer.capacity} * 2;
-    if (capacity < doubled) {
-        const uint64_t limit = (uint64_t{memsize} + buffer_step - 1) / buffer_step * buffer_step;
-        capacity = doubled < limit ? doubled : (limit > capacity ? limit : capacity);
-    }
+    const uint64_t limit = (uint64_t{memsize} + buffer_step - 1) / buffer_step * buffer_step;
+    capacity = std::max(capacity, std::min(doubled, limit));
     set_buffer_capacity(capacity);
 }
 
