@@ -2,8 +2,9 @@
 # Installs what a fresh Debian machine lacks to build and test the tools.
 # Quick and quiet when everything is already there.
 set -eu
-# clang and its runtime libraries (libFuzzer, sanitizers) build the fuzz targets.
-packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev clang libclang-rt-dev"
+# clang and its runtime libraries (libFuzzer, sanitizers) build the fuzz targets;
+# libsoxr resamples for cueplay; expat parses its pictures in the tests.
+packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev clang libclang-rt-dev pkg-config libsoxr-dev libexpat1-dev"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,0 +1,2 @@
+#include "cueplay.h"
+int run_cueplay(int, char**) { return 0; }

@@ -1,0 +1,26 @@
+// The player's command line.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct cueplay_options {
+    uint32_t address_width = 0;  // 16 or 24 when given, else 0: by content
+    bool phrase_given = false;
+    std::string phrase;          // index or exact name
+    uint32_t rate = 8000;
+    uint32_t gap_ms = 500;
+    std::string timeline_path;   // the SVG picture; empty: none
+    std::string image_path;
+    std::string output_path;     // the WAV file; "-" for standard output; empty: none
+    bool help = false;
+};
+
+constexpr uint32_t lowest_rate = 8000;
+constexpr uint32_t highest_rate = 192000;
+constexpr uint32_t longest_gap_ms = 3600000;
+
+extern const char* const cueplay_usage;
+
+// Reads the arguments after the program name. False with `error` set when
+// the command line cannot work; -h sets `help` and ends the reading.
+bool parse_cueplay_options(int argc, char** argv, cueplay_options& options, std::string& error);
