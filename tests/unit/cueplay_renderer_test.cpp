@@ -85,12 +85,13 @@ TEST(CueplayRenderer, TonesAreBandLimitedWithContinuousPhase) {
     preview_playtone(player, 1802);
     const std::vector<int16_t> out = render({timeline}, 8000);
     ASSERT_EQ(out.size(), 112u);
-    // The square wave's odd harmonics below 4 kHz (440 Hz up to the 9th), nothing that would alias.
+    // The square wave's odd harmonics below 4 kHz (up to the 9th), nothing that would alias.
+    const double frequency = 1802 / 4.096;
     for (size_t i = 0; i < out.size(); ++i) {
         double sum = 0;
-        for (int harmonic = 1; harmonic * 440.0 < 4000; harmonic += 2)
-            sum += std::sin(2 * M_PI * harmonic * 440 * i / 8000) / harmonic;
-        ASSERT_NEAR(out[i], 16384 * 4 / M_PI * sum, 100) << i;  // table interpolation: well under 1 %
+        for (int harmonic = 1; harmonic * frequency < 4000; harmonic += 2)
+            sum += std::sin(2 * M_PI * harmonic * frequency * i / 8000) / harmonic;
+        ASSERT_NEAR(out[i], 16384 * 4 / M_PI * sum, 16) << i;
     }
 }
 
