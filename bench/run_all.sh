@@ -6,6 +6,8 @@
 #   3. the same 16 MiB image as Intel HEX: cuegen -x vs srec_cat (binary to HEX)
 #   4. a WAV with 50 MB of sample data: sndarray -w vs xxd -i on the raw data
 #   5. peak memory (max RSS) of each of our runs: the image or file size plus 8 MiB
+#   6. the 16 MiB PCM image rendered at 44100 Hz: cueplay vs sox resampling the
+#      same sound from 8000 to 44100 Hz
 # Installs missing peers (Debian packages), builds a Release build in
 # build-bench/, and prints each run, the medians, the ratios and the goals.
 # Exit status 0 when every goal is met, 1 when one is missed.
@@ -34,9 +36,10 @@ if [[ -n $missing ]]; then
 fi
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF > /dev/null
-cmake --build "$build" --target cuegen sndarray > /dev/null
+cmake --build "$build" --target cuegen sndarray cueplay > /dev/null
 cuegen=$build/bin/cuegen
 sndarray=$build/bin/sndarray
+cueplay=$build/bin/cueplay
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -210,6 +213,13 @@ benchmark "sndarray|array.h|/dev/null|$sndarray -w array.wav array.h" \
           "xxd|xxd.h|xxd.h|xxd -i array.bin"
 ratio_goal sndarray xxd 0.05 "4. C array sndarray -w/xxd -i"
 memory_goal sndarray "$(size_of array.wav)" "5. memory sndarray"
+
+echo
+echo "== 6. preview: the $image_bytes-byte PCM image rendered at 44100 Hz ($reps runs each)"
+benchmark "cueplay|play.wav|/dev/null|$cueplay -r44100 long.svi play.wav" \
+          "sox|resampled.wav|/dev/null|sox long.wav -r 44100 resampled.wav"
+ratio_goal cueplay sox 1.5 "6. preview cueplay/sox"
+memory_goal cueplay $image_bytes "5. memory cueplay"
 
 echo
 echo "== summary                          ours       peer      ratio    goal"

@@ -1,2 +1,141 @@
 #include "cueplay.h"
-int run_cueplay(int, char**) { return 0; }
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cueplay_options.h"
+#include "image_file.h"
+#include "output_file.h"
+#include "phrase_timeline_builder.h"
+#include "renderer.h"
+#include "timeline_svg.h"
+#include "wav_writer.h"
+
+namespace {
+
+void report(const std::string& file, const std::string& what) {
+    std::fprintf(stderr, "cueplay: %s: %s\n", file.c_str(), what.c_str());
+}
+
+void report_image(void* context, bool is_error, const std::string& what) {
+    report(*static_cast<const std::string*>(context), is_error ? what : "warning: " + what);
+}
+
+// The phrases that -p picks: one by index (all digits) or by exact name,
+// else all of them. False when there is no such phrase.
+bool select_phrases(const cueplay_options& options, const svi_image& image, std::vector<size_t>& indexes) {
+    const size_t count = image.phrases.size();
+    if (!options.phrase_given) {
+        for (size_t i = 0; i < count; ++i) indexes.push_back(i);
+        return true;
+    }
+    const std::string& wanted = options.phrase;
+    if (wanted.find_first_not_of("0123456789") == std::string::npos) {
+        const size_t digits = wanted.find_first_not_of('0');
+        // Beyond ten digits no index can exist.
+        if (digits == std::string::npos || wanted.size() - digits <= 10) {
+            const unsigned long long index = std::stoull(wanted);
+            if (index < count) {
+                indexes.push_back(static_cast<size_t>(index));
+                return true;
+            }
+        }
+        report(options.image_path, "no phrase " + wanted + " (the image has " + std::to_string(count) +
+                                       (count == 1 ? " phrase)" : " phrases)"));
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (image.phrases[i].name == wanted) {
+            indexes.push_back(i);
+            return true;
+        }
+    }
+    report(options.image_path, "no phrase named " + wanted);
+    return false;
+}
+
+void report_skipped(const std::string& file, const skipped_counts& skipped) {
+    if (skipped.setoutputs == 0 && skipped.setclock == 0 && skipped.invalid_bytes == 0) return;
+    report(file, "skipped (no sound): setoutputs " + std::to_string(skipped.setoutputs) + ", setclock " +
+                     std::to_string(skipped.setclock) + ", bytes that form no command " +
+                     std::to_string(skipped.invalid_bytes));
+}
+
+bool write_failed(output_file& out, const std::string& path) {
+    report(path, std::string("cannot write: ") + std::strerror(errno ? errno : EIO));
+    output_abandon(out);
+    return false;
+}
+
+bool write_samples(void* context, const int16_t* samples, size_t count) {
+    return wav_write_samples(static_cast<FILE*>(context), samples, count);
+}
+
+bool write_wav(const std::string& path, const std::vector<phrase_timeline>& phrases, const render_settings& settings) {
+    const uint64_t count = rendered_length(phrases, settings);
+    if (count > wav_max_samples) {
+        report(path, std::to_string(count) + " samples are more than a WAV file holds");
+        return false;
+    }
+    output_file out;
+    if (!output_open(out, path, "wb", true)) {
+        report(path, std::string("cannot create: ") + std::strerror(errno));
+        return false;
+    }
+    errno = 0;
+    const auto header = wav_header_bytes(settings.rate, count);
+    if (std::fwrite(header.data(), 1, header.size(), out.stream) != header.size()) return write_failed(out, path);
+    std::string error;
+    if (!render_phrases(phrases, settings, sample_sink{write_samples, out.stream}, error)) {
+        if (error.empty()) return write_failed(out, path);
+        report(path, error);
+        output_abandon(out);
+        return false;
+    }
+    if (!output_commit(out)) return write_failed(out, path);
+    return true;
+}
+
+bool write_svg(const std::string& path, const std::vector<phrase_timeline>& phrases,
+               const std::vector<size_t>& indexes) {
+    output_file out;
+    if (!output_open(out, path, "wb")) {
+        report(path, std::string("cannot create: ") + std::strerror(errno));
+        return false;
+    }
+    errno = 0;
+    if (!write_timeline_svg(out.stream, phrases, indexes) || !output_commit(out)) return write_failed(out, path);
+    return true;
+}
+
+}  // namespace
+
+int run_cueplay(int argc, char** argv) {
+    cueplay_options options;
+    std::string error;
+    if (!parse_cueplay_options(argc, argv, options, error)) {
+        std::fprintf(stderr, "cueplay: %s\n%s", error.c_str(), cueplay_synopsis);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(cueplay_synopsis, stdout);
+        std::fputs(cueplay_help, stdout);
+        return 0;
+    }
+    loaded_image loaded;
+    const image_host host{report_image, &options.image_path};
+    if (!load_image_file(options.image_path, options.address_width, host, loaded)) return 1;
+    std::vector<size_t> indexes;
+    if (!select_phrases(options, loaded.image, indexes)) return 1;
+    std::vector<phrase_timeline> phrases;
+    skipped_counts skipped;
+    for (size_t index : indexes) phrases.push_back(build_timeline(loaded.image, index, skipped));
+    report_skipped(options.image_path, skipped);
+    if (!options.timeline_path.empty() && !write_svg(options.timeline_path, phrases, indexes)) return 1;
+    const render_settings settings{options.rate, options.gap_ms};
+    if (!options.output_path.empty() && !write_wav(options.output_path, phrases, settings)) return 1;
+    return 0;
+}

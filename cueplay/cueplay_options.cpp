@@ -3,9 +3,11 @@
 #include <charconv>
 #include <string_view>
 
-const char* const cueplay_usage =
+const char* const cueplay_synopsis =
     "usage: cueplay [-a16|-a24] [-pPHRASE] [-rRATE] [-gMS] [-sTIMELINE.svg] image [output.wav]\n"
-    "       cueplay -h\n"
+    "       cueplay -h\n";
+
+const char* const cueplay_help =
     "Plays the phrases of an svi or Intel HEX image into a 16-bit mono WAV file\n"
     "and draws them as a timeline.\n"
     "  -a16, -a24  address width of a HEX image (default: 24 when it has an\n"

@@ -19,7 +19,9 @@ constexpr uint32_t lowest_rate = 8000;
 constexpr uint32_t highest_rate = 192000;
 constexpr uint32_t longest_gap_ms = 3600000;
 
-extern const char* const cueplay_usage;
+// The two usage lines, and the explanation -h prints after them.
+extern const char* const cueplay_synopsis;
+extern const char* const cueplay_help;
 
 // Reads the arguments after the program name. False with `error` set when
 // the command line cannot work; -h sets `help` and ends the reading.

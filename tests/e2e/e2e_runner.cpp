@@ -15,6 +15,7 @@
 //   --- stdout                        expected standard output; cuegen's banner
 //                                     is checked and removed first
 //   --- stdout-raw                    expected standard output, banner included
+//   --- stdout-hex                    expected bytes of standard output, as hex bytes
 //   --- stderr                        expected standard error; sndarray's banner
 //                                     is checked and removed first (stderr-raw: whole)
 //   --- output song.log               expected contents of a text file after the run
@@ -323,6 +324,10 @@ bool run_case(const test_case& c, const std::string& bin_dir, const std::string&
         std::string path = dir + "/" + first_name(b.arg);
         if (b.kind == "status") {
             expected_status = std::stoi(b.text);
+        } else if (b.kind == "stdout-hex") {
+            saw_stdout = true;
+            std::string d = bytes_difference(parse_hex(b.text), std::vector<uint8_t>(r.out.begin(), r.out.end()));
+            if (!d.empty()) failures.push_back("stdout-hex: " + d);
         } else if (b.kind == "stdout" || b.kind == "stdout-raw") {
             saw_stdout = true;
             std::string actual = r.out;
