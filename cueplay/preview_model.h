@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "chip_encoding.h"
+
 constexpr uint32_t chip_rate = 8000;     // samples per second of PCM and ADPCM data
 constexpr uint32_t ticks_per_ms = chip_rate / 1000;
 
@@ -70,7 +72,7 @@ inline uint64_t tick_to_sample(uint64_t ticks, uint32_t rate) {
     return static_cast<uint64_t>(scaled / (2 * chip_rate));
 }
 
-// The frequency of a playtone value in Hz: tone ÷ 4.096.
+// The frequency of a playtone value in Hz.
 inline double tone_frequency(uint16_t tone) {
-    return tone / 4.096;
+    return tone / tone_per_hz;
 }

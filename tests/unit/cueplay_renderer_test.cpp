@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "adpcm_encoder.h"
-#include "pcm_word.h"
+#include "chip_encoding.h"
 #include "renderer.h"
 
 namespace {
