@@ -54,15 +54,13 @@ void put_tone(render_state& r, const segment& s, uint64_t count) {
 }
 
 // Sample data at the chip's rate: the decoded samples themselves.
-void put_samples_direct(render_state& r, const segment* first, const segment* last) {
-    for (const segment* s = first; s != last && !r.failed; ++s) {
-        sample_reader reader;
-        sample_reader_start(reader, *s);
-        for (;;) {
-            const size_t n = room(r, s->length - reader.position);
-            if (n == 0 || r.failed) break;
-            r.used += sample_reader_read(reader, r.block.data() + r.used, n);
-        }
+void put_samples_direct(render_state& r, const segment& s) {
+    sample_reader reader;
+    sample_reader_start(reader, s);
+    for (;;) {
+        const size_t n = room(r, s.length - reader.position);
+        if (n == 0 || r.failed) break;
+        r.used += sample_reader_read(reader, r.block.data() + r.used, n);
     }
 }
 
@@ -70,82 +68,105 @@ struct soxr_deleter {
     void operator()(soxr* resampler) const { soxr_delete(resampler); }
 };
 
-// Sample data that plays without a break, resampled as one stream into
-// exactly `count` output samples.
-void put_samples_resampled(render_state& r, const segment* first, const segment* last, uint64_t count) {
+// A phrase's sample data as one continuous 8 kHz stream, silent between its
+// segments, resampled by one resampler: starting a resampler costs more than
+// a short sound, and a phrase may hold many of them.
+struct sample_channel {
+    std::unique_ptr<soxr, soxr_deleter> resampler;
+    const segment* next;             // the segment that feeds the stream next
+    const segment* end;
+    uint64_t tick = 0;               // the next input tick
+    sample_reader reader;
+    bool reading = false;            // `reader` is inside *next
+    bool exhausted = false;          // no sample data after the input held
+    std::vector<int16_t> input = std::vector<int16_t>(block_samples);
+    size_t input_used = 0, input_length = 0;
+    uint64_t produced = 0;           // output samples delivered (or dropped)
+    std::vector<int16_t> dropped = std::vector<int16_t>(block_samples);
+};
+
+bool start_channel(render_state& r, sample_channel& c, const phrase_timeline& phrase) {
     soxr_io_spec_t io_spec = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
     io_spec.flags |= SOXR_NO_DITHER;  // the same output on every run
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     soxr_error_t failure = nullptr;
-    std::unique_ptr<soxr, soxr_deleter> resampler(
-        soxr_create(chip_rate, r.settings->rate, 1, &failure, &io_spec, &quality, nullptr));
-    if (failure) {
-        r.error = std::string("resampler: ") + failure;
-        r.failed = true;
+    c.resampler.reset(soxr_create(chip_rate, r.settings->rate, 1, &failure, &io_spec, &quality, nullptr));
+    c.next = phrase.segments.data();
+    c.end = c.next + phrase.segments.size();
+    if (!failure) return true;
+    r.error = std::string("resampler: ") + failure;
+    r.failed = true;
+    return false;
+}
+
+// The next block of the stream's input: silence up to the next segment, or
+// its samples.
+void fill_input(sample_channel& c) {
+    c.input_used = c.input_length = 0;
+    while (c.next != c.end && c.next->kind == SEGMENT_TONE) ++c.next;
+    if (c.next == c.end) {
+        c.exhausted = true;
         return;
     }
-    std::vector<int16_t> input(block_samples);
-    size_t input_used = 0, input_length = 0;
-    const segment* source = first;
-    sample_reader reader;
-    sample_reader_start(reader, *source);
-    bool exhausted = false;
-    while (count != 0 && !r.failed) {
-        while (input_used == input_length && !exhausted) {
-            input_used = 0;
-            input_length = sample_reader_read(reader, input.data(), input.size());
-            if (input_length != 0) break;
-            if (++source == last)
-                exhausted = true;
-            else
-                sample_reader_start(reader, *source);
-        }
+    if (c.tick < c.next->start) {
+        c.input_length = static_cast<size_t>(std::min<uint64_t>(c.input.size(), c.next->start - c.tick));
+        std::fill_n(c.input.data(), c.input_length, int16_t{0});
+    } else {
+        if (!c.reading) sample_reader_start(c.reader, *c.next);
+        c.input_length = sample_reader_read(c.reader, c.input.data(), c.input.size());
+        c.reading = c.reader.position != c.next->length;
+        if (!c.reading) ++c.next;
+    }
+    c.tick += c.input_length;
+}
+
+// Runs the stream up to output sample `until` of the phrase: into the output
+// when `keep`, else dropped (the time between sample data).
+void channel_take(render_state& r, sample_channel& c, uint64_t until, bool keep) {
+    while (c.produced < until && !r.failed) {
+        if (c.input_used == c.input_length && !c.exhausted) fill_input(c);
+        const size_t wanted = keep ? room(r, until - c.produced)
+                                   : static_cast<size_t>(std::min<uint64_t>(c.dropped.size(), until - c.produced));
+        int16_t* out = keep ? r.block.data() + r.used : c.dropped.data();
+        size_t consumed = 0, delivered = 0;
         // Once the input is exhausted, a null input drains what the filter holds.
-        const size_t n = room(r, count);
-        size_t consumed = 0, produced = 0;
-        failure = soxr_process(resampler.get(), exhausted ? nullptr : input.data() + input_used,
-                               input_length - input_used, &consumed, r.block.data() + r.used, n, &produced);
+        const soxr_error_t failure =
+            soxr_process(c.resampler.get(), c.exhausted ? nullptr : c.input.data() + c.input_used,
+                         c.input_length - c.input_used, &consumed, out, wanted, &delivered);
         if (failure) {
             r.error = std::string("resampler: ") + failure;
             r.failed = true;
             return;
         }
-        input_used += consumed;
-        r.used += produced;
-        count -= produced;
-        if (exhausted && produced == 0) break;
+        c.input_used += consumed;
+        c.produced += delivered;
+        if (keep) r.used += delivered;
+        if (c.exhausted && delivered == 0) {  // what the filter did not deliver at the very end
+            if (keep) put_silence(r, until - c.produced);
+            c.produced = until;
+        }
     }
-    put_silence(r, count);  // what the filter did not deliver at the very end
 }
 
 void render_phrase(render_state& r, const phrase_timeline& phrase) {
     const uint32_t rate = r.settings->rate;
     uint64_t cursor = 0;  // output samples of this phrase written
-    const segment* segments = phrase.segments.data();
-    const size_t count = phrase.segments.size();
-    for (size_t i = 0; i < count && !r.failed;) {
-        const segment& s = segments[i];
-        const uint64_t begin = tick_to_sample(s.start, rate);
+    sample_channel channel;
+    bool channel_started = false;
+    for (const segment& s : phrase.segments) {
+        if (r.failed) return;
+        const uint64_t begin = tick_to_sample(s.start, rate), end = tick_to_sample(s.start + s.length, rate);
         put_silence(r, begin - cursor);
         if (s.kind == SEGMENT_TONE) {
-            const uint64_t end = tick_to_sample(s.start + s.length, rate);
             put_tone(r, s, end - begin);
-            cursor = end;
-            ++i;
-            continue;
+        } else if (rate == chip_rate) {
+            put_samples_direct(r, s);
+        } else {
+            if (!channel_started && !(channel_started = start_channel(r, channel, phrase))) return;
+            channel_take(r, channel, begin, false);
+            channel_take(r, channel, end, true);
         }
-        // Sample data up to the next break in it plays as one stream.
-        size_t j = i + 1;
-        while (j < count && segments[j].kind != SEGMENT_TONE &&
-               segments[j].start == segments[j - 1].start + segments[j - 1].length)
-            ++j;
-        const uint64_t end = tick_to_sample(segments[j - 1].start + segments[j - 1].length, rate);
-        if (rate == chip_rate)
-            put_samples_direct(r, segments + i, segments + j);
-        else
-            put_samples_resampled(r, segments + i, segments + j, end - begin);
         cursor = end;
-        i = j;
     }
     put_silence(r, tick_to_sample(phrase.length, rate) - cursor);
 }

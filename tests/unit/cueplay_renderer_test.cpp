@@ -200,7 +200,7 @@ TEST(CueplayRenderer, AdpcmPlaysWhatTheEncoderReconstructed) {
 }
 
 TEST(CueplayRenderer, SampleDataIsResampledToTheOutputRate) {
-    // A 500 Hz sine at 8 kHz, PCM then muted time then ADPCM-free PCM again.
+    // A second of a 500 Hz sine in two pieces, 100 ms muted, the second again.
     std::vector<int16_t> sine(8000);
     for (size_t i = 0; i < sine.size(); ++i) sine[i] = static_cast<int16_t>(16000 * std::sin(2 * M_PI * 500 * i / 8000));
     const std::vector<uint8_t> words = pcm_words(sine);
@@ -208,15 +208,19 @@ TEST(CueplayRenderer, SampleDataIsResampledToTheOutputRate) {
     preview_player player;
     preview_begin(player, timeline, "p()");
     preview_pcm(player, words.data(), 3999);
-    preview_pcm(player, words.data() + 2 * 3999, 4001);  // joined to the first: one stream
+    preview_pcm(player, words.data() + 2 * 3999, 4001);
     preview_mute(player, true);
     preview_pcm(player, words.data(), 800);
+    preview_mute(player, false);
+    preview_pcm(player, words.data(), 8000);
     const std::vector<int16_t> out = render({timeline}, 44100);
-    ASSERT_EQ(out.size(), 44100u + 4410);
-    const std::vector<int16_t> played(out.begin(), out.begin() + 44100);
-    EXPECT_NEAR(crossing_frequency(played, 44100), 500, 1);
-    EXPECT_NEAR(rms(out, 100, 44000), 16000 / std::sqrt(2.0), 16000 * 0.02);
-    EXPECT_TRUE(all_zero(out, 44100, out.size()));
+    ASSERT_EQ(out.size(), 2 * 44100u + 4410);
+    for (size_t begin : {0u, 48510u}) {
+        const std::vector<int16_t> played(out.begin() + begin, out.begin() + begin + 44100);
+        EXPECT_NEAR(crossing_frequency(played, 44100), 500, 1);
+        EXPECT_NEAR(rms(played, 100, 44000), 16000 / std::sqrt(2.0), 16000 * 0.02);
+    }
+    EXPECT_TRUE(all_zero(out, 44100, 48510));
 }
 
 }  // namespace
