@@ -37,6 +37,7 @@ std::string path_directory(const std::string& path) {
     if (slash == std::string::npos) return "";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
 FILE* script_file = nullptr;
 std::string log_name;
 
