@@ -200,10 +200,9 @@ void fatal_error_values(int code, const char* file, long line, std::initializer_
     end_run(code);
 }
 
-void internal_error(std::source_location where) {
-    const char* path = where.file_name();
-    const char* slash = std::strrchr(path, '/');
-    fatal_error(ERR_INTERNAL, slash ? slash + 1 : path, static_cast<long>(where.line()));
+void internal_error(const char* source_file, int line) {
+    const char* slash = std::strrchr(source_file, '/');
+    fatal_error(ERR_INTERNAL, slash ? slash + 1 : source_file, static_cast<long>(line));
 }
 
 void report_warning_values(int code, const char* file, long line, std::initializer_list<diag_arg> values) {

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
-#include <source_location>
 #include <string>
 
 enum error_code {
@@ -113,7 +112,7 @@ template <class... A>
 }
 // ERR_INTERNAL positioned at the calling source module (its file name without
 // the directory it was built in) and line.
-[[noreturn, gnu::cold]] void internal_error(std::source_location where = std::source_location::current());
+[[noreturn, gnu::cold]] void internal_error(const char* source_file = __builtin_FILE(), int line = __builtin_LINE());
 
 void report_warning_values(int code, const char* file, long line, std::initializer_list<diag_arg> values);
 template <class... A>
