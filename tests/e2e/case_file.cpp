@@ -3,6 +3,7 @@
 #include "case_file.h"
 
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 
 namespace {

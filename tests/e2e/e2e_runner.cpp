@@ -312,69 +312,65 @@ std::vector<std::string> hex_block_lines(const std::string& arg, const std::vect
     return lines;
 }
 
+// Compares one stream of a run with its block, or with nothing when the run
+// has no block for it; with `edits`, records the block that says what the
+// stream holds.
+void check_stream(const run_spec& run, const tool& t, const run_result& r, stream_kind stream, const block* b,
+                  std::vector<std::string>& failures, std::vector<edit>* edits) {
+    bool raw = b && (b->kind == BLOCK_STDOUT_RAW || b->kind == BLOCK_STDERR_RAW), banner_ok = true;
+    std::string actual = stream_text(r, t, stream, raw, &banner_ok);
+    std::string d = banner_ok ? text_difference(b ? b->text : "", actual)
+                              : "banner missing\n" + text_difference(t.banner, actual);
+    if (d.empty()) return;
+    failures.push_back(std::string(stream == STREAM_STDOUT ? "stdout: " : "stderr: ") + d);
+    if (!edits) return;
+    raw = raw || !banner_ok;
+    block_kind kind = stream == STREAM_STDOUT ? (raw ? BLOCK_STDOUT_RAW : BLOCK_STDOUT)
+                                              : (raw ? BLOCK_STDERR_RAW : BLOCK_STDERR);
+    std::vector<std::string> lines;
+    if (!actual.empty()) lines = block_lines(kind, "", actual);
+    if (b) edits->push_back({b->first_line - 1, b->last_line, lines});
+    else edits->push_back({run.last_line, run.last_line, lines});
+}
+
 // Compares one run with its expectations; with `edits`, records how the
 // case file would say what actually happened.
 void check_run(const run_spec& run, const tool& t, const run_result& r, const std::string& dir,
                std::vector<std::string>& failures, std::vector<edit>* edits) {
     bool saw[2] = {false, false};
     for (const block& b : run.expected) {
-        std::string path = dir + "/" + first_name(b.arg);
-        bool is_stream = b.kind == BLOCK_STDOUT || b.kind == BLOCK_STDOUT_RAW || b.kind == BLOCK_STDERR ||
-                         b.kind == BLOCK_STDERR_RAW;
-        if (is_stream) {
+        if (b.kind == BLOCK_STDOUT || b.kind == BLOCK_STDOUT_RAW || b.kind == BLOCK_STDERR ||
+            b.kind == BLOCK_STDERR_RAW) {
             stream_kind stream = b.kind == BLOCK_STDOUT || b.kind == BLOCK_STDOUT_RAW ? STREAM_STDOUT : STREAM_STDERR;
-            const char* name = stream == STREAM_STDOUT ? "stdout" : "stderr";
             saw[stream == STREAM_STDERR] = true;
-            bool raw = b.kind == BLOCK_STDOUT_RAW || b.kind == BLOCK_STDERR_RAW, banner_ok = true;
-            std::string actual = stream_text(r, t, stream, raw, &banner_ok);
-            std::string d = banner_ok ? text_difference(b.text, actual)
-                                      : std::string("banner missing\n") + text_difference(t.banner, actual);
-            if (d.empty()) continue;
-            failures.push_back(std::string(name) + ": " + d);
-            if (!edits) continue;
-            block_kind kind = banner_ok ? b.kind : stream == STREAM_STDOUT ? BLOCK_STDOUT_RAW : BLOCK_STDERR_RAW;
-            edits->push_back({b.first_line - 1, b.last_line,
-                              actual.empty() ? std::vector<std::string>{} : block_lines(kind, "", actual)});
+            check_stream(run, t, r, stream, &b, failures, edits);
             continue;
         }
         bool ok = false;
-        auto bytes = read_file(path, &ok);
-        const char* name = block_kind_name(b.kind);
+        auto bytes = read_file(dir + "/" + first_name(b.arg), &ok);
+        std::string what = std::string(block_kind_name(b.kind)) + " " + b.arg + ": ";
         if (!ok) {
-            failures.push_back(std::string(name) + " " + b.arg + ": file missing");
+            failures.push_back(what + "file missing");
             continue;
         }
-        std::string d = b.kind == BLOCK_OUTPUT ? text_difference(b.text, std::string(bytes.begin(), bytes.end()))
-                                               : bytes_difference(parse_hex(b.text), bytes);
+        std::string text(bytes.begin(), bytes.end());
+        std::string d = b.kind == BLOCK_OUTPUT ? text_difference(b.text, text) : bytes_difference(parse_hex(b.text), bytes);
         if (d.empty()) continue;
-        failures.push_back(std::string(name) + " " + b.arg + ": " + d);
+        failures.push_back(what + d);
         if (edits)
             edits->push_back({b.first_line - 1, b.last_line,
-                              b.kind == BLOCK_OUTPUT ? block_lines(b.kind, b.arg, std::string(bytes.begin(), bytes.end()))
-                                                     : hex_block_lines(b.arg, bytes)});
+                              b.kind == BLOCK_OUTPUT ? block_lines(b.kind, b.arg, text) : hex_block_lines(b.arg, bytes)});
     }
-    for (stream_kind stream : {STREAM_STDOUT, STREAM_STDERR}) {
-        if (saw[stream == STREAM_STDERR]) continue;
-        bool banner_ok = true;
-        std::string actual = stream_text(r, t, stream, false, &banner_ok);
-        const char* name = stream == STREAM_STDOUT ? "stdout" : "stderr";
-        if (!banner_ok) failures.push_back(std::string(name) + ": banner missing\n" + text_difference(t.banner, actual));
-        else if (!actual.empty()) failures.push_back(std::string(name) + ": expected nothing more, got:\n" + actual);
-        else continue;
-        block_kind kind = stream == STREAM_STDOUT ? (banner_ok ? BLOCK_STDOUT : BLOCK_STDOUT_RAW)
-                                                  : (banner_ok ? BLOCK_STDERR : BLOCK_STDERR_RAW);
-        if (edits) edits->push_back({run.last_line, run.last_line, block_lines(kind, "", actual)});
-    }
+    if (!saw[0]) check_stream(run, t, r, STREAM_STDOUT, nullptr, failures, edits);
+    if (!saw[1]) check_stream(run, t, r, STREAM_STDERR, nullptr, failures, edits);
     for (const std::string& name : run.absent)
         if (fs::exists(dir + "/" + name)) failures.push_back("absent " + name + ": file exists");
     if (r.status != run.status) {
         failures.push_back("status: expected " + std::to_string(run.status) + ", got " + std::to_string(r.status));
-        if (edits) {
-            std::vector<std::string> line;
-            if (r.status != 0) line.push_back("status: " + std::to_string(r.status));
-            if (run.status_line) edits->push_back({run.status_line - 1, run.status_line, line});
-            else edits->push_back({run.last_line, run.last_line, line});
-        }
+        std::vector<std::string> line;
+        if (r.status != 0) line.push_back("status: " + std::to_string(r.status));
+        if (edits && run.status_line) edits->push_back({run.status_line - 1, run.status_line, line});
+        else if (edits) edits->push_back({run.last_line, run.last_line, line});
     }
 }
 
