@@ -33,14 +33,31 @@
 // that line, blank ones included, is content and ends with a line end. A
 // header ending in " noeol" drops the final line end. Input files are written
 // before the first run wherever they stand in the case. An absent stdout or
-// stderr block expects an empty stream (after the banner).
+// stderr block expects an empty stream (after the banner). Each run is
+// compared with its expectations as soon as it ends. A chained case, for
+// instance the image that cuegen writes read back by another program:
+//
+//   === compile, then read the image back
+//   args: s.svs s.svi
+//   --- file s.svs
+//   ...
+//   --- end
+//   --- stdout
+//   Generating image file "s.svi"
+//   --- end
+//   then: cuedump
+//   args: s.svi
+//   --- stdout
+//   ...
+//   --- end
 //
 // The traced second run: a case that runs a program with a trace option (the
 // tool table below: cuegen's -t) runs all its runs a second time in a fresh
 // directory of the same name, with the option added in front of their
 // arguments. Every run must give the same status, stdout and stderr as in the
 // first pass, and afterwards the directory must hold the same files with the
-// same bytes, except the log file that each traced run writes. A case whose
+// same bytes, except the log file that each traced run writes (a log that a
+// case compares, from -t or -s, is checked in the first pass). A case whose
 // traced run legitimately differs says why with "no-trace-rerun: reason".
 //
 // --rebase rewrites the expectations that failed (status:, stdout, stderr and
