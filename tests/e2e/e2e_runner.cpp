@@ -464,8 +464,8 @@ bool run_case(const test_case& c, const std::string& bin_dir, const std::string&
         return false;
     }
 
-    char tmpl[] = "/tmp/e2e_XXXXXX";
-    char* base = mkdtemp(tmpl);
+    std::string tmpl = (fs::temp_directory_path() / "e2e_XXXXXX").string();
+    char* base = mkdtemp(tmpl.data());
     if (!base) {
         std::perror("mkdtemp");
         return false;

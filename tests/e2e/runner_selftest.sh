@@ -16,7 +16,8 @@ fi
 diff -u format_errors.expected "$work/errors.txt"
 
 cp stale.case "$work/stale.case"
-if "$bin/e2e_runner" --bin "$bin" --rebase "$work/stale.case" >"$work/rebase.txt"; then
+# The failing cases keep their files in TMPDIR.
+if TMPDIR="$work" "$bin/e2e_runner" --bin "$bin" --rebase "$work/stale.case" >"$work/rebase.txt"; then
     echo "stale.case passed before --rebase"
     exit 1
 fi
