@@ -41,7 +41,16 @@ struct node_block {
     uint8_t* bytes;
     size_t capacity;  // in bytes
 };
-std::vector<node_block> node_blocks;
+// The node blocks, released on reset and when the program ends.
+struct node_block_list {
+    std::vector<node_block> blocks;
+    void release() {
+        for (const node_block& block : blocks) free_buffer(block.bytes, block.capacity);
+        blocks.clear();
+    }
+    ~node_block_list() { release(); }
+};
+node_block_list node_store;
 syntax_node* block_nodes = nullptr;  // the nodes of the newest block
 size_t nodes_in_block = 0;
 size_t nodes_used_in_block = 0;
@@ -75,12 +84,12 @@ const char* node_kind_name(uint32_t kind) { return kind < NODE_KIND_COUNT ? kind
 
 syntax_node* allocate_node() {
     if (nodes_used_in_block == nodes_in_block) {
-        const size_t capacity = node_blocks.empty() ? first_node_block_bytes
-                                : std::min(node_blocks.back().capacity * 2, large_buffer_threshold);
-        if (node_blocks.size() == node_blocks.capacity()) node_blocks.reserve(2 * node_blocks.size() + 8);
+        const size_t capacity = node_store.blocks.empty() ? first_node_block_bytes
+                                : std::min(node_store.blocks.back().capacity * 2, large_buffer_threshold);
+        if (node_store.blocks.size() == node_store.blocks.capacity()) node_store.blocks.reserve(2 * node_store.blocks.size() + 8);
         uint8_t* bytes = resize_buffer(nullptr, 0, capacity);
         if (!bytes) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-        node_blocks.push_back({bytes, capacity});
+        node_store.blocks.push_back({bytes, capacity});
         block_nodes = reinterpret_cast<syntax_node*>(bytes);
         nodes_in_block = capacity / sizeof(syntax_node);
         nodes_used_in_block = 0;
@@ -187,8 +196,7 @@ void dump_script_database(syntax_node* list) {
 }
 
 void syntax_tree_reset() {
-    for (const node_block& block : node_blocks) free_buffer(block.bytes, block.capacity);
-    node_blocks.clear();
+    node_store.release();
     block_nodes = nullptr;
     nodes_in_block = 0;
     nodes_used_in_block = 0;
