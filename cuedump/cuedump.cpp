@@ -25,7 +25,8 @@ void report(void* context, bool is_error, const std::string& what) {
 }
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr, "cuedump: %s\n%s", what.c_str(), dump_usage);
+    std::fprintf(stderr, "cuedump: %s\n%.*s", what.c_str(), static_cast<int>(std::strchr(dump_usage, '\n') + 1 - dump_usage),
+                 dump_usage);
     return 2;
 }
 

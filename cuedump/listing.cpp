@@ -105,7 +105,7 @@ void write_listing(const loaded_image& loaded, const std::string& file_name, boo
     for (size_t i = 0; i < image.phrases.size(); ++i) {
         const phrase_reading reading = read_phrase(image, i);
         sink_printf(out, "\nphrase %zu: %s\n", i, image.phrases[i].name.c_str());
-        sink_printf(out, "  address 0x%0*X, %u bytes, %s%s\n", c.address_digits, image.phrases[i].address,
+        sink_printf(out, "  address 0x%0*X, %u bytes, plays %s%s\n", c.address_digits, image.phrases[i].address,
                     reading.limit - reading.start, seconds_text(playing_seconds(reading.items)).c_str(),
                     reading.stopped ? "" : ", no stop");
         put_items(c, reading.items);
