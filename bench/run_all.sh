@@ -6,6 +6,7 @@
 #   3. the same 16 MiB image as Intel HEX: cuegen -x vs srec_cat (binary to HEX)
 #   4. a WAV with 50 MB of sample data: sndarray -w vs xxd -i on the raw data
 #   5. peak memory (max RSS) of each of our runs: the image or file size plus 8 MiB
+#   6. listing and decompiling the 16 MiB PCM image: cuedump and cuedump -s vs cuegen writing it
 # Installs missing peers (Debian packages), builds a Release build in
 # build-bench/, and prints each run, the medians, the ratios and the goals.
 # Exit status 0 when every goal is met, 1 when one is missed.
@@ -34,9 +35,10 @@ if [[ -n $missing ]]; then
 fi
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF > /dev/null
-cmake --build "$build" --target cuegen sndarray > /dev/null
+cmake --build "$build" --target cuegen sndarray cuedump > /dev/null
 cuegen=$build/bin/cuegen
 sndarray=$build/bin/sndarray
+cuedump=$build/bin/cuedump
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -210,6 +212,14 @@ benchmark "sndarray|array.h|/dev/null|$sndarray -w array.wav array.h" \
           "xxd|xxd.h|xxd.h|xxd -i array.bin"
 ratio_goal sndarray xxd 0.05 "4. C array sndarray -w/xxd -i"
 memory_goal sndarray "$(size_of array.wav)" "5. memory sndarray"
+
+echo
+echo "== 6. cuedump: listing and decompiling the $image_bytes-byte PCM image ($reps runs each)"
+benchmark "cuegen|long.svi|/dev/null|$cuegen long.svs long.svi" \
+          "cuedump|/dev/null|listing.txt|$cuedump long.svi" \
+          "cuedump-s|back.svs|/dev/null|$cuedump -s long.svi back.svs"
+ratio_goal cuedump cuegen 2.0 "6. listing cuedump/cuegen"
+ratio_goal cuedump-s cuegen 2.0 "6. decompiling cuedump -s/cuegen"
 
 echo
 echo "== summary                          ours       peer      ratio    goal"

@@ -18,8 +18,6 @@ struct phrase_item {
     uint32_t length;           // bytes
     decoded_command command;   // ITEM_COMMAND
     uint32_t sample_count;     // PCM run: words; ADPCM: two per data byte
-    int16_t smallest_sample;   // PCM run
-    int16_t largest_sample;    // PCM run
 };
 
 struct phrase_reading {
@@ -29,6 +27,11 @@ struct phrase_reading {
     bool stopped = false;     // a stop ended it
     std::vector<phrase_item> items;  // what plays, in order
 };
+
+// The number of PCM words (at most `most`) that start at `words`.
+uint32_t pcm_run_length(const uint8_t* words, uint32_t most);
+// The smallest and largest sample of `count` PCM words.
+void pcm_range(const uint8_t* words, uint32_t count, int16_t& smallest, int16_t& largest);
 
 // Where the bytes of the phrase at `index` end: the lowest phrase address
 // above its own, or the end of the image. Both are kept within the image.

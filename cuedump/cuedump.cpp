@@ -1,11 +1,14 @@
 // cuedump: lists, checks and decompiles memory images.
 #include "cuedump.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "c_header.h"
+#include "chip_encoding.h"
 #include "decompiler.h"
 #include "dump_options.h"
 #include "image_checks.h"
@@ -56,12 +59,28 @@ bool open_output(output_file& out, const std::string& path, const char* mode) {
     return output_open(out, path, mode);
 }
 
+// Writes a WAV file of PCM words (their samples, converted a block at a
+// time) or of decoded samples.
+bool write_side_wav(FILE* file, const side_wav& wav) {
+    if (!wav.pcm_words) return wav_write(file, 8000, wav.samples.data(), wav.samples.size());
+    const std::array<uint8_t, 44> header = wav_header_bytes(8000, wav.pcm_count);
+    if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) return false;
+    std::vector<int16_t> block(32768);
+    for (uint32_t done = 0; done < wav.pcm_count;) {
+        const uint32_t n = std::min<uint32_t>(wav.pcm_count - done, static_cast<uint32_t>(block.size()));
+        for (uint32_t i = 0; i < n; ++i) block[i] = pcm_word_sample(wav.pcm_words + 2 * (size_t{done} + i));
+        if (!wav_write_samples(file, block.data(), n)) return false;
+        done += n;
+    }
+    return true;
+}
+
 int write_wavs(const std::string& directory, const std::vector<side_wav>& wavs) {
     for (const side_wav& wav : wavs) {
         const std::string path = directory + wav.name;
         output_file out;
         if (!output_open(out, path, "wb")) return failure(path, std::string("cannot open: ") + std::strerror(errno));
-        if (!wav_write(out.stream, 8000, wav.samples.data(), wav.samples.size())) {
+        if (!write_side_wav(out.stream, wav)) {
             output_abandon(out);
             return failure(path, "write failed");
         }

@@ -46,17 +46,16 @@ void add_line(std::string& body, const std::string& statement, const std::string
     body += '\n';
 }
 
-// A WAV file for samples; returns the statement that plays it.
-std::string add_wav(decompile_context& c, const char* statement, std::vector<int16_t> samples) {
+// A WAV file for PCM words or decoded samples; returns the statement that plays it.
+std::string add_wav(decompile_context& c, const char* statement, const uint8_t* words, uint32_t count,
+                    std::vector<int16_t> samples) {
     const std::string name = c.wav_stem + "_" + std::to_string(c.script.wavs.size() + 1) + ".wav";
-    c.script.wavs.push_back({name, std::move(samples)});
+    c.script.wavs.push_back({name, words, count, std::move(samples)});
     return std::string(statement) + "(\"" + name + "\");";
 }
 
-std::vector<int16_t> pcm_samples(const svi_image& image, uint32_t address, uint32_t count) {
-    std::vector<int16_t> samples(count);
-    for (uint32_t i = 0; i < count; ++i) samples[i] = pcm_word_sample(image.bytes.data() + address + 2 * i);
-    return samples;
+std::string add_pcm_wav(decompile_context& c, uint32_t address, uint32_t count) {
+    return add_wav(c, "playPCM", c.image.bytes.data() + address, count, {});
 }
 
 // The samples whose encoding from a fresh encoder gives exactly `bytes`, or none.
@@ -78,7 +77,7 @@ void state_commands(decompile_context& c, uint32_t begin, uint32_t end, std::str
     for (const phrase_item& item : items) {
         if (item.kind == ITEM_PCM_RUN) {
             if (item.sample_count >= pcm_wav_threshold) {
-                add_line(body, add_wav(c, "playPCM", pcm_samples(c.image, item.address, item.sample_count)),
+                add_line(body, add_pcm_wav(c, item.address, item.sample_count),
                          std::to_string(item.sample_count) + " samples");
             } else {
                 for (uint32_t at = item.address; at < item.address + item.length; at += 2)
@@ -91,7 +90,7 @@ void state_commands(decompile_context& c, uint32_t begin, uint32_t end, std::str
             const uint32_t header = item.length - command.data_count;
             std::vector<int16_t> samples;
             if (adpcm_source(bytes + item.address + header, command.data_count, samples)) {
-                add_line(body, add_wav(c, "playADPCM", std::move(samples)),
+                add_line(body, add_wav(c, "playADPCM", nullptr, 0, std::move(samples)),
                          std::to_string(command.data_count) + " ADPCM bytes");
             } else {
                 for (uint32_t at = item.address; at < item.address + item.length; ++at)
@@ -145,7 +144,7 @@ bool phrase_body(decompile_context& c, size_t index, std::string& body, std::str
     add_line(body, c.image.bytes[stop] == 0x11 ? "stop(1);" : "stop;");
     if (stop + 1 < limit) {
         const uint32_t words = (limit - stop - 1) / 2;
-        add_line(body, add_wav(c, "playPCM", pcm_samples(c.image, stop + 1, words)),
+        add_line(body, add_pcm_wav(c, stop + 1, words),
                  std::to_string(words) + " samples never played");
     }
     return true;

@@ -7,9 +7,12 @@
 #include "image_file.h"
 #include "text_sink.h"
 
-// Sample data the script plays from a WAV file beside it.
+// Sample data the script plays from a WAV file beside it: PCM words of the
+// image, or decoded ADPCM samples.
 struct side_wav {
     std::string name;              // as the script names it (no directory)
+    const uint8_t* pcm_words;      // null when `samples` holds the sound
+    uint32_t pcm_count;            // words at pcm_words
     std::vector<int16_t> samples;  // 8000 Hz mono
 };
 

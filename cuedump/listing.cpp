@@ -75,10 +75,12 @@ void put_items(listing_context& c, const std::vector<phrase_item>& items) {
                 }
                 continue;
             }
+            int16_t smallest = 0;
+            int16_t largest = 0;
+            pcm_range(c.image.bytes.data() + item.address, item.sample_count, smallest, largest);
             char text[160];
             std::snprintf(text, sizeof text, "PCM: %u samples, %s, %d..%d", item.sample_count,
-                          seconds_text(item.sample_count / chip_rate).c_str(), item.smallest_sample,
-                          item.largest_sample);
+                          seconds_text(item.sample_count / chip_rate).c_str(), smallest, largest);
             put_line(c, item.address, item.length, "", text);
         } else if (item.command.kind == KIND_PLAYADPCM) {
             char text[160];

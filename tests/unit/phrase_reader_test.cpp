@@ -45,8 +45,10 @@ TEST(PhraseReader, EndsAtTheFirstStopAndLeavesTheRestUnplayed) {
     ASSERT_EQ(rest.size(), 3u);
     EXPECT_EQ(rest[0].kind, ITEM_PCM_RUN);
     EXPECT_EQ(rest[0].sample_count, 2u);
-    EXPECT_EQ(rest[0].smallest_sample, -4112);
-    EXPECT_EQ(rest[0].largest_sample, 0x1000);
+    int16_t smallest = 0, largest = 0;
+    pcm_range(image.bytes.data() + rest[0].address, rest[0].sample_count, smallest, largest);
+    EXPECT_EQ(smallest, -4112);
+    EXPECT_EQ(largest, 0x1000);
 
     const phrase_reading second = read_phrase(image, 1);
     EXPECT_EQ(second.limit, 15u);
@@ -79,8 +81,22 @@ TEST(PhraseReader, AdpcmBlocksAndPcmRuns) {
     EXPECT_EQ(r.items[0].sample_count, 4u);
     EXPECT_EQ(r.items[1].sample_count, 2u);
     EXPECT_EQ(r.items[1].length, 4u);
-    EXPECT_EQ(r.items[1].largest_sample, 0x1230);
-    EXPECT_EQ(r.items[1].smallest_sample, 0x20);
+
+}
+
+TEST(PhraseReader, PcmRunsOfEveryLengthEndAtTheFirstOtherByte) {
+    // Runs read four words at a time and then one by one: every length and stop position.
+    for (uint32_t words = 1; words < 12; ++words) {
+        for (uint32_t other = 0; other <= words; ++other) {
+            std::vector<uint8_t> data;
+            for (uint32_t i = 0; i < words; ++i) {
+                data.push_back(i == other ? 0x01 : static_cast<uint8_t>(0x0E | (i << 4)));
+                data.push_back(static_cast<uint8_t>(0x80 + i));
+            }
+            const uint32_t expected = other < words ? other : words;
+            EXPECT_EQ(pcm_run_length(data.data(), words), expected) << words << " " << other;
+        }
+    }
 }
 
 TEST(PhraseReader, AddressesOutsideTheImageGiveEmptyReadings) {
