@@ -7,7 +7,7 @@
 bool stop_generated = false;
 
 void emit_command(const char* file_name, long line, int byte_count, const int* bytes) {
-    if (byte_count < 1 || byte_count > 4) INTERNAL_ERROR();
+    if (byte_count < 1 || byte_count > 4) internal_error();
     check_memory_config(file_name, line);
     check_phrase_open(file_name, line);
     const uint32_t count = static_cast<uint32_t>(byte_count);

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "case_file.h"
 #include "fixtures.h"
 
 namespace fs = std::filesystem;
@@ -183,64 +183,6 @@ std::vector<generated> generated_scripts() {
     return out;
 }
 
-// The cuegen runs of a case file that exit with 0: their files and arguments.
-struct case_run {
-    std::string name;
-    std::string args;
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-    bool cuegen = true;
-    int status = 0;
-};
-
-std::vector<case_run> read_case_file(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<case_run> runs;
-    std::string line, kind, file;
-    std::string text;
-    auto finish_block = [&] {
-        if (runs.empty() || kind.empty()) return;
-        while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
-        std::vector<uint8_t> bytes(text.begin(), text.end());
-        if (kind == "file-hex") {
-            bytes.clear();
-            std::istringstream words(text);
-            std::string word;
-            while (words >> word) bytes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
-        } else if (kind == "wav") {
-            std::vector<int16_t> samples;
-            std::istringstream numbers(text);
-            long long s;
-            while (numbers >> s) samples.push_back(static_cast<int16_t>(s));
-            bytes = make_wav(samples);
-        } else if (kind == "status") {
-            runs.back().status = std::atoi(text.c_str());
-        }
-        if (kind == "file" || kind == "file-hex" || kind == "wav") runs.back().files.push_back({file, bytes});
-        kind.clear();
-    };
-    while (std::getline(in, line)) {
-        if (line.rfind("=== ", 0) == 0) {
-            finish_block();
-            runs.push_back({line.substr(4), "", {}, true, 0});
-        } else if (runs.empty()) {
-            continue;
-        } else if (line.rfind("--- ", 0) == 0) {
-            finish_block();
-            std::istringstream header(line.substr(4));
-            header >> kind >> file;
-            text.clear();
-        } else if (!kind.empty()) {
-            text += line + "\n";
-        } else if (line.rfind("args:", 0) == 0) {
-            runs.back().args = line.substr(5);
-        } else if (line.rfind("program:", 0) == 0) {
-            runs.back().cuegen = line.find("cuegen") != std::string::npos;
-        }
-    }
-    finish_block();
-    return runs;
-}
-
 // Plain whitespace-separated arguments; a case whose arguments need quoting
 // or its folder is left out.
 bool simple_args(const std::string& text, std::vector<std::string>& args) {
@@ -299,17 +241,20 @@ int main(int argc, char** argv) {
     if (!cases.empty()) {
         for (const auto& entry : fs::directory_iterator(cases)) {
             if (entry.path().extension() != ".case") continue;
-            for (const case_run& r : read_case_file(entry.path())) {
+            for (const test_case& c : parse_case_file(entry.path()).cases) {
+                // The first run of each case, when it is a cuegen run that succeeds.
                 std::vector<std::string> args;
-                if (!r.cuegen || r.status != 0 || !simple_args(r.args, args)) continue;
+                if (c.runs.empty() || c.runs[0].program != "cuegen" || c.runs[0].status != 0 ||
+                    !simple_args(c.runs[0].args, args))
+                    continue;
                 const std::string dir = fresh_folder();
-                write_files(dir, r.files);
+                write_case_inputs(c, dir);
                 if (run(dir, "cuegen", args, dir + "/cuegen.log") != 0) continue;
                 const std::string& output = args.back();
                 bool given = false;  // a file the case wrote before the run is no image of cuegen's
-                for (const auto& f : r.files) given = given || f.first == output;
+                for (const block& b : c.inputs) given = given || first_name(b.arg) == output;
                 if (!given && fs::is_regular_file(dir + "/" + output))
-                    check_image(entry.path().filename().string() + ": " + r.name, dir, output);
+                    check_image(entry.path().filename().string() + ": " + c.name, dir, output);
             }
         }
     }
