@@ -9,6 +9,7 @@
 #include "decompiler.h"
 
 #include <map>
+#include <set>
 
 #include "adpcm_decoder.h"
 #include "adpcm_encoder.h"
@@ -190,122 +191,116 @@ struct sequence_plan {
     size_t argument_count = 0;
 };
 
-}  // namespace
+// The calls of the playlist and what they need.
+struct call_plan {
+    std::vector<sequence_plan> sequences;
+    std::vector<size_t> sequence_of;                     // per phrase
+    std::vector<std::vector<call_argument>> arguments;   // per phrase
+    std::set<std::string> lists;                         // named by arguments
+};
 
-bool decompile(const loaded_image& loaded, const std::string& image_name, const std::string& script_name,
-               const std::string& wav_stem, decompiled_script& script, std::string& error) {
-    const svi_image& image = loaded.image;
-    if (!check_layout(loaded, error)) return false;
-    script = decompiled_script{};
-    decompile_context c = {image, wav_stem, script};
-
-    std::vector<sequence_plan> plans;
-    std::map<std::string, size_t> plan_of;
-    std::vector<size_t> call_plan(image.phrases.size());
+// Reads each phrase name as a call, gives each sequence one argument count
+// and each call arguments that make its name.
+bool plan_calls(const svi_image& image, call_plan& plan, std::string& error) {
+    std::map<std::string, size_t> sequence_named;
+    plan.sequence_of.resize(image.phrases.size());
+    plan.arguments.resize(image.phrases.size());
     for (size_t i = 0; i < image.phrases.size(); ++i) {
         call_shape shape;
         if (!parse_call_name(image.phrases[i].name, shape)) {
             error = "phrase " + std::to_string(i) + ": no sequence call gives the name \"" + image.phrases[i].name + "\"";
             return false;
         }
-        auto [entry, added] = plan_of.emplace(shape.sequence, plans.size());
-        if (added) plans.push_back({shape.sequence, {}, {}, 0});
-        plans[entry->second].shapes.push_back(shape);
-        plans[entry->second].phrases.push_back(i);
-        call_plan[i] = entry->second;
+        auto [entry, added] = sequence_named.emplace(shape.sequence, plan.sequences.size());
+        if (added) plan.sequences.push_back({shape.sequence, {}, {}, 0});
+        plan.sequences[entry->second].shapes.push_back(shape);
+        plan.sequences[entry->second].phrases.push_back(i);
+        plan.sequence_of[i] = entry->second;
     }
-
-    // One argument count per sequence, and the lists that arguments name.
-    std::map<std::string, bool> lists;
-    std::vector<std::vector<call_argument>> call_args(image.phrases.size());
-    for (sequence_plan& plan : plans) {
+    for (sequence_plan& sequence : plan.sequences) {
         std::bitset<256> common;
         common.set();
-        for (const call_shape& shape : plan.shapes) common &= shape.counts;
+        for (const call_shape& shape : sequence.shapes) common &= shape.counts;
         size_t count = 0;
         while (count < 256 && !common.test(count)) ++count;
         if (count == 256) {
-            error = "the calls of " + plan.name + " need different argument counts";
+            error = "the calls of " + sequence.name + " need different argument counts";
             return false;
         }
-        plan.argument_count = count;
-        for (size_t k = 0; k < plan.shapes.size(); ++k) {
-            std::vector<call_argument> arguments = call_arguments(plan.shapes[k], count);
-            const std::string& stored = image.phrases[plan.phrases[k]].name;
-            if (call_text(plan.name, arguments).compare(0, stored_name_limit, stored) != 0 &&
-                call_text(plan.name, arguments) != stored) {
-                error = "phrase " + std::to_string(plan.phrases[k]) + ": the call text \"" + stored + "\" cannot be rebuilt";
+        sequence.argument_count = count;
+        for (size_t k = 0; k < sequence.shapes.size(); ++k) {
+            std::vector<call_argument> arguments = call_arguments(sequence.shapes[k], count);
+            const std::string& stored = image.phrases[sequence.phrases[k]].name;
+            if (call_text(sequence.name, arguments).compare(0, stored_name_limit, stored) != 0) {
+                error = "phrase " + std::to_string(sequence.phrases[k]) + ": the call text \"" + stored +
+                        "\" cannot be rebuilt";
                 return false;
             }
             for (const call_argument& a : arguments)
-                if (a.kind == ARG_LIST) lists[a.text] = true;
-            call_args[plan.phrases[k]] = std::move(arguments);
+                if (a.kind == ARG_LIST) plan.lists.insert(a.text);
+            plan.arguments[sequence.phrases[k]] = std::move(arguments);
         }
     }
-    for (const auto& [list, used] : lists)
-        if (plan_of.count(list)) {
+    for (const std::string& list : plan.lists)
+        if (sequence_named.count(list)) {
             error = "\"" + list + "\" names both a sequence and a list";
             return false;
         }
+    return true;
+}
 
-    std::string& out = script.text;
-    out += "// Decompiled by cuedump from " + image_name + ".\n";
-    out += std::string("// Compile in this folder: cuegen ") + (loaded.format == FORMAT_HEX ? "-x " : "") + script_name +
-           " <image>\n\n";
-    for (const auto& [list, used] : lists) out += "# list " + list + " [ 0 ]\n";
-    if (!lists.empty()) out += "\n";
-
-    for (const sequence_plan& plan : plans) {
-        out += "sequence " + plan.name;
-        if (plan.argument_count) {
-            out += "(";
-            for (size_t k = 0; k < plan.argument_count; ++k) out += (k ? ", a" : "a") + std::to_string(k + 1);
-            out += ")";
-        }
-        out += "\n";
-        // Calls with the same content share a branch; a count kept across
-        // calls picks the branch when the contents differ.
-        std::vector<std::string> bodies;
-        std::vector<std::vector<size_t>> calls_of_body;
-        for (size_t k = 0; k < plan.phrases.size(); ++k) {
-            std::string body;
-            if (!phrase_body(c, plan.phrases[k], body, error)) return false;
-            size_t b = 0;
-            while (b < bodies.size() && bodies[b] != body) ++b;
-            if (b == bodies.size()) {
-                bodies.push_back(std::move(body));
-                calls_of_body.emplace_back();
-            }
-            calls_of_body[b].push_back(k + 1);
-        }
-        if (bodies.size() == 1) {
-            out += bodies[0];
-        } else {
-            out += std::string(indent) + "call_count = call_count + 1;\n";
-            for (size_t b = 0; b < bodies.size(); ++b) {
-                out += std::string(indent) + "if ";
-                for (size_t k = 0; k < calls_of_body[b].size(); ++k)
-                    out += (k ? " || call_count == " : "call_count == ") + std::to_string(calls_of_body[b][k]);
-                out += "\n";
-                size_t from = 0;
-                const std::string& body = bodies[b];
-                while (from < body.size()) {
-                    const size_t eol = body.find('\n', from);
-                    out += std::string(indent) + body.substr(from, eol - from + 1);
-                    from = eol + 1;
-                }
-                out += std::string(indent) + "end\n";
-            }
-        }
-        out += "end\n\n";
+// A sequence: calls with the same content share a body; a count kept across
+// calls picks the body when the contents differ.
+bool write_sequence(decompile_context& c, const sequence_plan& sequence, std::string& out, std::string& error) {
+    out += "sequence " + sequence.name;
+    if (sequence.argument_count) {
+        out += "(";
+        for (size_t k = 0; k < sequence.argument_count; ++k) out += (k ? ", a" : "a") + std::to_string(k + 1);
+        out += ")";
     }
+    out += "\n";
+    std::vector<std::string> bodies;
+    std::vector<std::vector<size_t>> calls_of_body;
+    for (size_t k = 0; k < sequence.phrases.size(); ++k) {
+        std::string body;
+        if (!phrase_body(c, sequence.phrases[k], body, error)) return false;
+        size_t b = 0;
+        while (b < bodies.size() && bodies[b] != body) ++b;
+        if (b == bodies.size()) {
+            bodies.push_back(std::move(body));
+            calls_of_body.emplace_back();
+        }
+        calls_of_body[b].push_back(k + 1);
+    }
+    if (bodies.size() == 1) {
+        out += bodies[0] + "end\n\n";
+        return true;
+    }
+    out += std::string(indent) + "call_count = call_count + 1;\n";
+    for (size_t b = 0; b < bodies.size(); ++b) {
+        out += std::string(indent) + "if ";
+        for (size_t k = 0; k < calls_of_body[b].size(); ++k)
+            out += (k ? " || call_count == " : "call_count == ") + std::to_string(calls_of_body[b][k]);
+        out += "\n";
+        const std::string& body = bodies[b];
+        for (size_t from = 0; from < body.size();) {
+            const size_t eol = body.find('\n', from);
+            out += std::string(indent) + body.substr(from, eol - from + 1);
+            from = eol + 1;
+        }
+        out += std::string(indent) + "end\n";
+    }
+    out += "end\n\n";
+    return true;
+}
 
+void write_playlist(const svi_image& image, const call_plan& plan, std::string& out) {
     out += "playlist\n";
     out += std::string(indent) + "addrwidth = " + std::to_string(image.address_width) + ";\n";
     out += std::string(indent) + "memsize = " + std::to_string(uint64_t{1} << image.address_width) + ";\n";
     for (size_t i = 0; i < image.phrases.size(); ++i) {
-        out += std::string(indent) + plans[call_plan[i]].name;
-        const std::vector<call_argument>& arguments = call_args[i];
+        out += std::string(indent) + plan.sequences[plan.sequence_of[i]].name;
+        const std::vector<call_argument>& arguments = plan.arguments[i];
         if (!arguments.empty()) {
             out += "(";
             for (size_t k = 0; k < arguments.size(); ++k) out += (k ? ", " : "") + argument_source(arguments[k]);
@@ -314,5 +309,25 @@ bool decompile(const loaded_image& loaded, const std::string& image_name, const 
         out += ";\n";
     }
     out += "end\n";
+}
+
+}  // namespace
+
+bool decompile(const loaded_image& loaded, const std::string& image_name, const std::string& script_name,
+               const std::string& wav_stem, decompiled_script& script, std::string& error) {
+    const svi_image& image = loaded.image;
+    call_plan plan;
+    if (!check_layout(loaded, error) || !plan_calls(image, plan, error)) return false;
+    script = decompiled_script{};
+    decompile_context c = {image, wav_stem, script};
+    std::string& out = script.text;
+    out += "// Decompiled by cuedump from " + image_name + ".\n";
+    out += std::string("// Compile in this folder: cuegen ") + (loaded.format == FORMAT_HEX ? "-x " : "") +
+           script_name + " <image>\n\n";
+    for (const std::string& list : plan.lists) out += "# list " + list + " [ 0 ]\n";
+    if (!plan.lists.empty()) out += "\n";
+    for (const sequence_plan& sequence : plan.sequences)
+        if (!write_sequence(c, sequence, out, error)) return false;
+    write_playlist(image, plan, out);
     return true;
 }
