@@ -75,9 +75,10 @@ TEST(SviFormat, DataShorterOrLongerThanTheSizeFieldIsKept) {
     ASSERT_TRUE(svi_parse(file.data(), file.size(), back, error));
     EXPECT_EQ(back.image_size, 8u);
     EXPECT_EQ(back.bytes.size(), 9u);
-    file.resize(file.size() - 4);
-    ASSERT_TRUE(svi_parse(file.data(), file.size(), back, error));
+    // The file owned by the parser: its storage becomes the image bytes.
+    ASSERT_TRUE(svi_parse(std::vector<uint8_t>(file.begin(), file.end() - 4), back, error));
     EXPECT_EQ(back.bytes.size(), 5u);
+    EXPECT_EQ(back.bytes[3], 0x07);
 }
 
 TEST(SviFormat, CutOffOrForeignHeadersAreErrors) {
