@@ -37,7 +37,7 @@ void pcm_range(const uint8_t* words, uint32_t count, int16_t& smallest, int16_t&
 // above its own, or the end of the image. Both are kept within the image.
 uint32_t phrase_limit(const svi_image& image, size_t index);
 
-// Reads the commands in [begin, end) of `bytes` (end within bytes); with
+// Reads the commands in [begin, end) of the image bytes (end within them); with
 // `stop_ends` the reading ends after the first stop. Returns where it ended.
 uint32_t read_commands(const svi_image& image, uint32_t begin, uint32_t end, bool stop_ends,
                        std::vector<phrase_item>& items);
