@@ -10,7 +10,8 @@
 #   7. a generated 200,000-entry list walked by index with length(): cuegen vs lua5.4
 #   8. linearity: the script of 6 from 10,000 to 1,000,000 statements, plain
 #      and with -s -t (database dump and trace); time and peak memory per statement
-#   9. the 16 MiB PCM image rendered at 44100 Hz: cueplay vs sox resampling the
+#   9. listing and decompiling the 16 MiB PCM image: cuedump and cuedump -s vs cuegen writing it
+#  10. the 16 MiB PCM image rendered at 44100 Hz: cueplay vs sox resampling the
 #      same sound from 8000 to 44100 Hz
 # Installs missing peers (Debian packages), builds a Release build in
 # build-bench/, and prints each run, the medians, the ratios and the goals.
@@ -40,9 +41,10 @@ if [[ -n $missing ]]; then
 fi
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF > /dev/null
-cmake --build "$build" --target cuegen sndarray cueplay > /dev/null
+cmake --build "$build" --target cuegen sndarray cuedump cueplay > /dev/null
 cuegen=$build/bin/cuegen
 sndarray=$build/bin/sndarray
+cuedump=$build/bin/cuedump
 cueplay=$build/bin/cueplay
 
 work=$(mktemp -d)
@@ -306,12 +308,19 @@ for mode in plain dump+trace; do
 done
 
 echo
-echo "== 9. preview: the $image_bytes-byte PCM image rendered at 44100 Hz ($reps runs each)"
+echo "== 9. cuedump: listing and decompiling the $image_bytes-byte PCM image ($reps runs each)"
+benchmark "cuegen|long.svi|/dev/null|$cuegen long.svs long.svi" \
+          "cuedump|/dev/null|listing.txt|$cuedump long.svi" \
+          "cuedump-s|back.svs|/dev/null|$cuedump -s long.svi back.svs"
+ratio_goal cuedump cuegen 2.0 "9. listing cuedump/cuegen"
+ratio_goal cuedump-s cuegen 2.0 "9. decompiling cuedump -s/cuegen"
+
+echo
+echo "== 10. preview: the $image_bytes-byte PCM image rendered at 44100 Hz ($reps runs each)"
 benchmark "cueplay|play.wav|/dev/null|$cueplay -r44100 long.svi play.wav" \
           "sox|resampled.wav|/dev/null|sox long.wav -r 44100 resampled.wav"
-ratio_goal cueplay sox 1.5 "9. preview cueplay/sox"
-# The shared image loader holds the file it read and the image parsed from it at once.
-memory_goal cueplay $((2 * image_bytes)) "5. memory cueplay (file + image)"
+ratio_goal cueplay sox 1.5 "10. preview cueplay/sox"
+memory_goal cueplay $image_bytes "5. memory cueplay"
 
 echo
 echo "== summary                          ours       peer      ratio    goal"

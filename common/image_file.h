@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "svi_format.h"
 
@@ -34,6 +35,8 @@ constexpr uint64_t image_file_limit = uint64_t{256} << 20;
 // false after an error.
 bool parse_image(const uint8_t* data, size_t size, uint32_t requested_width, const image_host& host,
                  loaded_image& image);
+// The same for a file read into a vector (its storage may become the image's).
+bool parse_image(std::vector<uint8_t>&& file, uint32_t requested_width, const image_host& host, loaded_image& image);
 // Reads the file at `path` (in large blocks) and parses it as above.
 bool load_image_file(const std::string& path, uint32_t requested_width, const image_host& host,
                      loaded_image& image);

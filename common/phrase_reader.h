@@ -18,8 +18,6 @@ struct phrase_item {
     uint32_t length;           // bytes
     decoded_command command;   // ITEM_COMMAND
     uint32_t sample_count;     // PCM run: words; ADPCM: two per data byte
-    int16_t smallest_sample;   // PCM run
-    int16_t largest_sample;    // PCM run
 };
 
 struct phrase_reading {
@@ -30,11 +28,16 @@ struct phrase_reading {
     std::vector<phrase_item> items;  // what plays, in order
 };
 
+// The number of PCM words (at most `most`) that start at `words`.
+uint32_t pcm_run_length(const uint8_t* words, uint32_t most);
+// The smallest and largest sample of `count` PCM words.
+void pcm_range(const uint8_t* words, uint32_t count, int16_t& smallest, int16_t& largest);
+
 // Where the bytes of the phrase at `index` end: the lowest phrase address
 // above its own, or the end of the image. Both are kept within the image.
 uint32_t phrase_limit(const svi_image& image, size_t index);
 
-// Reads the commands in [begin, end) of `bytes` (end within bytes); with
+// Reads the commands in [begin, end) of the image bytes (end within them); with
 // `stop_ends` the reading ends after the first stop. Returns where it ended.
 uint32_t read_commands(const svi_image& image, uint32_t begin, uint32_t end, bool stop_ends,
                        std::vector<phrase_item>& items);

@@ -51,7 +51,10 @@ std::string svi_build(const svi_image& image) {
     return out;
 }
 
-bool svi_parse(const uint8_t* data, size_t size, svi_image& image, svi_error& error) {
+namespace {
+
+// Reads everything before the image bytes; `start` is where they begin.
+bool parse_header(const uint8_t* data, size_t size, svi_image& image, svi_error& error, size_t& start) {
     if (size < 4) return fail(error, size, "header cut off");
     if (data[0] != 0) return fail(error, 0, "not an svi image: no 0x00");
     if (data[1] > 1) {
@@ -79,6 +82,24 @@ bool svi_parse(const uint8_t* data, size_t size, svi_image& image, svi_error& er
     const uint64_t table = uint64_t{width} * count;
     if (size - position < table) return fail(error, position, "address table cut off");
     for (uint32_t i = 0; i < count; ++i) image.phrases[i].address = load_le(data + position + uint64_t{width} * i, width);
-    image.bytes.assign(data + position, data + size);
+    start = position;
+    return true;
+}
+
+}  // namespace
+
+bool svi_parse(const uint8_t* data, size_t size, svi_image& image, svi_error& error) {
+    size_t start = 0;
+    if (!parse_header(data, size, image, error, start)) return false;
+    image.bytes.assign(data + start, data + size);
+    return true;
+}
+
+bool svi_parse(std::vector<uint8_t>&& file, svi_image& image, svi_error& error) {
+    size_t start = 0;
+    if (!parse_header(file.data(), file.size(), image, error, start)) return false;
+    // The image bytes stay where the file was read: the header is moved out of the way.
+    file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(start));
+    image.bytes = std::move(file);
     return true;
 }

@@ -43,3 +43,5 @@ struct svi_error {
 // header is not that of an svi file. Command data shorter or longer than the
 // size field is accepted: `bytes` holds what the file holds.
 bool svi_parse(const uint8_t* data, size_t size, svi_image& image, svi_error& error);
+// The same for a file read into a vector, whose storage becomes the image bytes.
+bool svi_parse(std::vector<uint8_t>&& file, svi_image& image, svi_error& error);
