@@ -3,11 +3,11 @@
 # Quick and quiet when everything is already there.
 set -eu
 # clang and its runtime libraries (libFuzzer, sanitizers) build the fuzz targets.
+packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev clang libclang-rt-dev"
+missing=""
 # scdoc and man-db (with groff-base) make and check the manual pages; dpkg-dev
 # and file let CPack build the Debian package with computed dependencies.
-packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev clang libclang-rt-dev
-          scdoc man-db groff-base dpkg-dev file"
-missing=""
+packages="$packages scdoc man-db groff-base dpkg-dev file"
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
