@@ -2,15 +2,15 @@
 # Builds the Debian package from a build tree with CPack, checks its control
 # fields and file list, unpacks it into a temporary root and runs each
 # program from there.
-#   deb_test.sh BUILD_DIR PACKAGE VERSION PROGRAM...
+#   deb_test.sh CPACK BUILD_DIR PACKAGE VERSION PROGRAM...
 set -eu
-build="$1" package="$2" version="$3"
-shift 3
+cpack="$1" build="$2" package="$3" version="$4"
+shift 4
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 ||
+(cd "$build" && "$cpack" -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack -G DEB"; }
 deb="$(ls "$work"/out/*.deb)"
 [ "$(echo "$deb" | wc -l)" -eq 1 ] || fail "expected one package, found: $deb"
