@@ -1,4 +1,4 @@
-# Turns one scdoc page into a manual page:
+# Turns one scdoc page into a manual page and its gzip-compressed copy:
 #   cmake -DSCDOC=... -DVERSION=... -DINPUT=page.scd -DOUTPUT=page -P render_page.cmake
 # @VERSION@ in the page becomes the package version before scdoc reads it.
 foreach(required SCDOC VERSION INPUT OUTPUT)
@@ -17,3 +17,10 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "scdoc failed on ${INPUT}")
 endif()
 file(RENAME ${OUTPUT}.part ${OUTPUT})
+
+# Installed compressed, as Debian keeps its manual pages.
+execute_process(COMMAND gzip -9nc ${OUTPUT} OUTPUT_FILE ${OUTPUT}.gz RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE ${OUTPUT}.gz)
+  message(FATAL_ERROR "gzip failed on ${OUTPUT}")
+endif()

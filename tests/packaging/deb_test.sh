@@ -29,9 +29,9 @@ doc="./usr/share/doc/$package"
 expect_file() { grep -qx "$1" "$work/files" || fail "the package lacks $1"; }
 for program in "$@"; do
     expect_file "./usr/bin/$program"
-    expect_file "./usr/share/man/man1/$program.1"
+    expect_file "./usr/share/man/man1/$program.1.gz"
 done
-expect_file ./usr/share/man/man5/svs.5
+expect_file ./usr/share/man/man5/svs.5.gz
 expect_file ./usr/share/vim/vimfiles/syntax/svs.vim
 expect_file ./usr/share/vim/vimfiles/ftdetect/svs.vim
 expect_file "$doc/README.md"
@@ -58,4 +58,6 @@ status=0; "$bin/sndarray" >"$work/out.txt" 2>&1 || status=$?
 (cd "$root/$doc/examples" && "$bin/cuegen" scale.svs "$work/scale.svi") >"$work/out.txt" 2>&1 ||
     { cat "$work/out.txt"; fail "cuegen scale.svs from the package"; }
 [ -s "$work/scale.svi" ] || fail "cuegen wrote no image"
+# man reads the installed, compressed page.
+man -l "$root/usr/share/man/man5/svs.5.gz" 2>&1 | grep -q 'playtone' || fail "man -l svs.5.gz"
 echo "package $package $version: $(wc -l <"$work/files") entries, programs: $*"
