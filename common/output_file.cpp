@@ -60,7 +60,9 @@ bool output_open(output_file& out, const std::string& path, const char* mode, bo
         out.target = resolved;
     }
     if (stat(out.target.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) return open_direct(out, mode);
+        // Not a regular file, or one we may not write: opened directly, so
+        // that it is written as it is or refused as it would be.
+        if (!S_ISREG(info.st_mode) || access(out.target.c_str(), W_OK) != 0) return open_direct(out, mode);
         out.keep_mode = true;
         out.mode = info.st_mode & 07777;
     } else if (errno != ENOENT) {

@@ -85,6 +85,23 @@ int16_t read_frame_slowly(wav_stream& stream, uint16_t channel_count) {
     return static_cast<int16_t>(sum / channel_count);
 }
 
+// The extensible layout's format tag, and the sub-format that makes it plain PCM.
+constexpr uint16_t extensible_tag = 0xFFFE;
+constexpr unsigned char pcm_subformat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                             0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// With the stream just after an extensible format tag: true when the fmt
+// chunk holds the whole extension, 16 valid bits and the PCM sub-format. Only
+// looks ahead; a chunk cut short is simply not PCM.
+bool extensible_pcm16(wav_stream& stream, uint32_t fmt_size) {
+    constexpr size_t extension_end = 40 - 2;  // bytes after the tag up to the sub-format's end
+    if (fmt_size < 40) return false;
+    if (buffered(stream) < extension_end) refill(stream);
+    if (buffered(stream) < extension_end) return false;
+    const unsigned char* after_tag = stream.buffer + stream.position;
+    return load_le16(after_tag + 16) == 16 && std::memcmp(after_tag + 22, pcm_subformat, 16) == 0;
+}
+
 }  // namespace
 
 void wav_stream_open(wav_stream& stream, FILE* file, const char* name, const wav_host* host) {
@@ -112,7 +129,8 @@ wav_header read_wav_header(wav_stream& stream) {
     if (!take_identifier(stream, "WAVE")) fail(stream, WAV_NOT_WAVE, 0);
     find_chunk(stream, "fmt ");
     uint32_t fmt_size = take_u32(stream);
-    if (take_u16(stream) != 1) fail(stream, WAV_NOT_PCM, 0);
+    uint16_t tag = take_u16(stream);
+    if (tag != 1 && !(tag == extensible_tag && extensible_pcm16(stream, fmt_size))) fail(stream, WAV_NOT_PCM, 0);
     wav_header header;
     header.channel_count = take_u16(stream);
     if (header.channel_count == 0) fail(stream, WAV_NO_CHANNELS, 0);
@@ -137,12 +155,27 @@ int16_t read_mono_sample(wav_stream& stream, uint16_t channel_count) {
 }
 
 void read_mono_samples(wav_stream& stream, uint16_t channel_count, int16_t* out, size_t count) {
+    if (read_available_mono_samples(stream, channel_count, out, count) < count) fail(stream, WAV_TRUNCATED, 0);
+}
+
+void report_wav_truncated(const wav_stream& stream) {
+    fail(stream, WAV_TRUNCATED, 0);
+}
+
+size_t read_available_mono_samples(wav_stream& stream, uint16_t channel_count, int16_t* out, size_t count) {
     if (channel_count == 0) fail(stream, WAV_NO_CHANNELS, 0);
     const size_t frame_bytes = 2 * static_cast<size_t>(channel_count);
+    const size_t wanted = count;
     while (count != 0) {
         size_t frames = buffered(stream) / frame_bytes;
+        if (frames == 0 && frame_bytes <= wav_block_size) {
+            // A frame straddles the buffer's end.
+            refill(stream);
+            if (buffered(stream) < frame_bytes) break;  // the file ends inside this frame
+            continue;
+        }
         if (frames == 0) {
-            // A frame straddles the buffer's end (or is larger than the buffer).
+            // A frame larger than the buffer is read value by value.
             *out++ = read_frame_slowly(stream, channel_count);
             --count;
             continue;
@@ -163,6 +196,7 @@ void read_mono_samples(wav_stream& stream, uint16_t channel_count, int16_t* out,
         out += frames;
         count -= frames;
     }
+    return wanted - count;
 }
 
 void read_raw_bytes(wav_stream& stream, unsigned char* out, size_t count) {

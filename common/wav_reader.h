@@ -56,6 +56,11 @@ wav_header read_wav_header(wav_stream& stream);
 int16_t read_mono_sample(wav_stream& stream, uint16_t channel_count);
 // Reads `count` frames into `out`, as read_mono_sample would, in one pass.
 void read_mono_samples(wav_stream& stream, uint16_t channel_count, int16_t* out, size_t count);
+// Reads up to `count` frames like read_mono_samples, but stops where the file
+// ends instead of reporting it; returns the number of frames read.
+size_t read_available_mono_samples(wav_stream& stream, uint16_t channel_count, int16_t* out, size_t count);
+// Reports WAV_TRUNCATED for the stream (the host ends the run).
+[[noreturn]] void report_wav_truncated(const wav_stream& stream);
 // Reads `count` bytes as stored (for mono data: little-endian samples) into
 // `out`: the buffered bytes first, the rest straight from the file.
 void read_raw_bytes(wav_stream& stream, unsigned char* out, size_t count);

@@ -19,7 +19,7 @@ const command_format format_playpcm = {CMD_PLAYPCM, 2, 1, {-2048}, {2047}, {4}};
 const command_format format_inline = {0x00, 1, 1, {0}, {255}, {0}};
 
 void emit_command(const char* file_name, long line, int byte_count, const int* bytes) {
-    if (byte_count < 1 || byte_count > 4) INTERNAL_ERROR();
+    if (byte_count < 1 || byte_count > 4) internal_error();
     check_memory_config(file_name, line);
     check_phrase_open(file_name, line);
     const uint32_t count = static_cast<uint32_t>(byte_count);

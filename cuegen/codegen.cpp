@@ -54,8 +54,6 @@ inline const char* where(const syntax_node* node) { return node->file_name ? nod
     fatal_error(ERR_LIST_INDEX_RANGE, node->file_name, node->line, node->text, static_cast<long>(index));
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void internal_error() { INTERNAL_ERROR(); }
-
 // ---- trace lines (only called while tracing) ----
 
 [[gnu::cold, gnu::noinline]] void trace_read(const syntax_node* node, int32_t value) {
@@ -552,7 +550,7 @@ const command_format& format_of(node_kind kind) {
         if (tracing) trace_sound(node, "playpcm", wav_name, gain);
         emit_samples(node, wav_name, SAMPLE_PCM, gain);
     } else if (node->operand2) {
-        report_error(ERR_SYNTAX, node->file_name, node->line);  // returns below the error limit
+        fatal_error(ERR_SYNTAX, node->file_name, node->line);  // a gain for a sound with no file name
     } else {
         execute_command(scope, node);
     }
@@ -673,15 +671,18 @@ void append_argument(std::string& text, const symbol* parameter) {
     syntax_node* parameter = definition->operand1;
     syntax_node* argument = call->operand1;
     for (; parameter && argument; parameter = parameter->next, argument = argument->next) {
-        symbol* bound = resolve(parameter, callee, false);
-        if (!bound) bound = create_symbol(parameter, callee);
-        bound->definition = nullptr;
+        // The argument's list or string is taken before the parameter is
+        // cleared: in a recursive call the argument may be that parameter.
+        syntax_node* passed = nullptr;
         if (argument->kind == NODE_STRING) {
-            bound->definition = argument;
+            passed = argument;
         } else if (argument->kind == NODE_IDENTIFIER) {
             symbol* named = resolve(argument, scope, true);
-            if (named) bound->definition = named->definition;
+            if (named) passed = named->definition;
         }
+        symbol* bound = resolve(parameter, callee, false);
+        if (!bound) bound = create_symbol(parameter, callee);
+        bound->definition = passed;
         if (want_text && argument != call->operand1) text += ',';
         if (!bound->definition)
             bound->value = evaluate(scope, argument);

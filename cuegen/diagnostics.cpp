@@ -173,16 +173,36 @@ std::string warning_text(int code, std::initializer_list<diag_arg> values) {
 
 void end_run(int status) { throw run_exit{status}; }
 
-void report_error_values(int code, const char* file, long line, std::initializer_list<diag_arg> values) {
+namespace {
+
+// Counts and prints one error; the last error of a run is followed by an empty line.
+void print_error(int code, const char* file, long line, std::initializer_list<diag_arg> values, bool ends_run) {
     ++error_count;
     std::string text = format_error(code, values);
-    uint32_t limit = run_options ? run_options->error_limit : 10;
-    bool returns = code == ERR_SYNTAX && error_count < limit;
-    if (!returns) text += "\n";  // the run ends: the last error is followed by an empty line
+    if (ends_run) text += "\n";
     message_printer printer = run_options && run_options->error_printer ? run_options->error_printer
                                                                         : console_error_printer;
     printer(file, line, text.c_str());
+}
+
+}  // namespace
+
+void report_error_values(int code, const char* file, long line, std::initializer_list<diag_arg> values) {
+    uint32_t limit = run_options ? run_options->error_limit : 10;
+    // error_count is raised by the print: below the limit means after this error too.
+    bool returns = code == ERR_SYNTAX && error_count + 1 < limit;
+    print_error(code, file, line, values, !returns);
     if (!returns) end_run(code);
+}
+
+void fatal_error_values(int code, const char* file, long line, std::initializer_list<diag_arg> values) {
+    print_error(code, file, line, values, true);
+    end_run(code);
+}
+
+void internal_error(const char* source_file, int line) {
+    const char* slash = std::strrchr(source_file, '/');
+    fatal_error(ERR_INTERNAL, slash ? slash + 1 : source_file, static_cast<long>(line));
 }
 
 void report_warning_values(int code, const char* file, long line, std::initializer_list<diag_arg> values) {

@@ -103,14 +103,16 @@ template <class... A>
 void report_error(int code, const char* file, long line, A... values) {
     report_error_values(code, file, line, {diag_arg(values)...});
 }
-// Reports an error that always ends the run (any code but ERR_SYNTAX).
+// Reports an error that ends the run whatever its code (a syntax error found
+// while generating is fatal too).
+[[noreturn]] void fatal_error_values(int code, const char* file, long line, std::initializer_list<diag_arg> values);
 template <class... A>
 [[noreturn]] void fatal_error(int code, const char* file, long line, A... values) {
-    report_error_values(code, file, line, {diag_arg(values)...});
-    end_run(code);
+    fatal_error_values(code, file, line, {diag_arg(values)...});
 }
-// ERR_INTERNAL positioned at the compiler's own source module and line.
-#define INTERNAL_ERROR() fatal_error(ERR_INTERNAL, __FILE__, __LINE__)
+// ERR_INTERNAL positioned at the calling source module (its file name without
+// the directory it was built in) and line.
+[[noreturn, gnu::cold]] void internal_error(const char* source_file = __builtin_FILE(), int line = __builtin_LINE());
 
 void report_warning_values(int code, const char* file, long line, std::initializer_list<diag_arg> values);
 template <class... A>

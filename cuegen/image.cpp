@@ -102,7 +102,7 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
         emit_adpcm_header(statement, count);
         adpcm_reset();
     } else {
-        INTERNAL_ERROR();
+        internal_error();
     }
 
     if (exceeds_budget(0, count)) fatal_error(ERR_IMAGE_TOO_LARGE, wav_name, 0, memsize);

@@ -11,6 +11,7 @@
 #include "diagnostics.h"
 #include "memory_image.h"
 #include "options.h"
+#include "output_file.h"
 #include "syntax_tree.h"
 
 namespace {
@@ -74,14 +75,14 @@ void write_image_file(const syntax_node* playlist) {
     } catch (const std::bad_alloc&) {
         fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     }
-    FILE* file = std::fopen(run_options->output_file, "wb");
-    if (!file) cannot_open(playlist);
+    output_file out;
+    if (!output_open(out, run_options->output_file, "wb")) cannot_open(playlist);
     // The command data goes out from the image itself, not from a copy.
-    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    bool ok = std::fwrite(header.data(), 1, header.size(), out.stream) == header.size();
     if (ok && image_buffer.length)
-        ok = std::fwrite(image_buffer.data, 1, image_buffer.length, file) == image_buffer.length;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) write_failed(playlist);
+        ok = std::fwrite(image_buffer.data, 1, image_buffer.length, out.stream) == image_buffer.length;
+    // A failed write leaves the old file: the error's unwinding abandons the output.
+    if (!ok || !output_commit(out)) write_failed(playlist);
     report_image_size();
 }
 
@@ -140,16 +141,16 @@ void write_hex_records(hex_output* out) {
 void write_hex_file(const syntax_node* playlist) {
     hex_output out = {nullptr, static_cast<char*>(std::malloc(hex_block_size)), 0, hex_block_size, false};
     if (!out.text) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-    out.file = std::fopen(run_options->output_file, "w");
-    if (!out.file) {
+    output_file file;
+    if (!output_open(file, run_options->output_file, "w")) {
         std::free(out.text);
         cannot_open(playlist);
     }
+    out.file = file.stream;
     write_hex_records(&out);
     bool ok = flush_hex_output(&out);
-    ok = std::fclose(out.file) == 0 && ok;
     std::free(out.text);
-    if (!ok) write_failed(playlist);
+    if (!ok || !output_commit(file)) write_failed(playlist);
     report_image_size();
 }
 

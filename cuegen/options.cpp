@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 #include "chip_commands.h"
 #include "codegen.h"
@@ -25,6 +26,18 @@ const char* const program_version = "1.6";
 const char* const notice_line = "SV4120 playback script compiler";
 
 compile_options the_options;
+
+// The directory of the path each script or include file was opened by, keyed
+// by the name text that nodes and the scanner carry as their file name.
+std::unordered_map<const char*, std::string> source_directories;
+
+// The directory part of a path ("" for a bare file name).
+std::string path_directory(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 FILE* script_file = nullptr;
 std::string log_name;
 
@@ -199,14 +212,27 @@ void parse_options(int argc, char** argv) {
 }
 
 FILE* open_on_search_path(const char* referring_file, long referring_line, const char* name, const char* mode) {
-    if (FILE* file = open_regular(name, mode)) return file;
+    std::string path = name;
+    FILE* file = open_regular(name, mode);
     size_t name_length = std::strlen(name);
-    for (const std::string& directory : run_options->search_paths) {
+    for (size_t i = 0; !file && i < run_options->search_paths.size(); ++i) {
+        const std::string& directory = run_options->search_paths[i];
         if (directory.size() + name_length > 255) fatal_error(ERR_PATH_TOO_LONG, nullptr, 0, directory, name);
-        std::string path = directory + "/" + name;
-        if (FILE* file = open_regular(path.c_str(), mode)) return file;
+        path = directory + "/" + name;
+        file = open_regular(path.c_str(), mode);
     }
-    fatal_error(ERR_CANNOT_OPEN_FILE, referring_file, referring_line, name);
+    if (!file && name[0] != '/' && referring_file) {
+        // Last, beside the script or include file that names it.
+        auto found = source_directories.find(referring_file);
+        if (found != source_directories.end() && !found->second.empty()) {
+            path = found->second + "/" + name;
+            file = open_regular(path.c_str(), mode);
+        }
+    }
+    if (!file) fatal_error(ERR_CANNOT_OPEN_FILE, referring_file, referring_line, name);
+    // Scripts and include files may refer to files beside them.
+    if (std::strcmp(mode, "r") == 0) source_directories[name] = path_directory(path);
+    return file;
 }
 
 void define_command_line_macros() {
@@ -250,7 +276,11 @@ int compile_script(compile_options* options) {
     if (!options->output_file) fatal_error(ERR_NO_OUTPUT_FILE, nullptr, 0);
     current_line = 1;
     error_count = 0;
-    return parse_script();
+    int result = parse_script();
+    // Syntax errors below the limit let the parse finish, but nothing was
+    // written: the run must not end as a success.
+    if (error_count != 0) end_run(ERR_SYNTAX);
+    return result;
 }
 
 void reset_compiler_state() {
@@ -262,6 +292,7 @@ void reset_compiler_state() {
     symbols_reset();
     syntax_tree_reset();
     diagnostics_reset();
+    source_directories.clear();
     if (script_file) {
         std::fclose(script_file);
         script_file = nullptr;

@@ -53,6 +53,9 @@ void add_macro_definition(const char* text);
 void print_usage();
 int parse_decimal(const char* text, uint32_t* number);
 int compile_script(compile_options* options);
+// Opens `name` as given, else in each -i directory, else in the directory of
+// the script or include file `referring_file` (as it was opened); error 12 at
+// the referring position when all fail.
 FILE* open_on_search_path(const char* referring_file, long referring_line, const char* name,
                           const char* mode);
 // Closes a file (from open_on_search_path) owned by a std::unique_ptr.

@@ -23,7 +23,7 @@ void report_wav_failure(void* context, wav_failure kind, uint32_t value, const c
     case WAV_MERGING_CHANNELS:
         return;  // cuegen merges channels silently
     }
-    INTERNAL_ERROR();
+    internal_error();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSV_FUZZ=ON -DSV_TESTS=OFF >/dev/null
 # shellcheck disable=SC2086
-cmake --build "$build" --target $targets >/dev/null
+cmake --build "$build" --target $targets e2e_runner >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -37,7 +37,15 @@ run_target() {
     case "$target" in
     fuzz_script)
         cp "$root"/tests/fuzz/seeds/script/* "$corpus/"
-        "$root/tests/fuzz/extract_seeds.sh" "$corpus"
+        # Every script of the end-to-end cases and every example. The
+        # oversized scripts of bad_input.case are left out: a 300000-term sum
+        # dumped with -s runs into the per-input timeout.
+        # shellcheck disable=SC2046
+        "$build/bin/e2e_runner" --extract-scripts "$corpus" \
+            $(ls "$root"/tests/cases/*.case | grep -v '/bad_input\.case$')
+        for script in "$root"/examples/*.svs; do
+            cp "$script" "$corpus/example_$(basename "$script")"
+        done
         set -- -dict="$root/tests/fuzz/script.dict" -max_len=4096 ;;
     fuzz_midi)
         cp "$root"/tests/fuzz/seeds/midi/* "$corpus/"

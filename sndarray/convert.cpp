@@ -9,6 +9,7 @@
 #include "converter_errors.h"
 #include "converter_options.h"
 #include "include_writer.h"
+#include "output_file.h"
 #include "wav_reader.h"
 
 namespace {
@@ -16,15 +17,16 @@ namespace {
 // The files of the conversion in progress, closed when a run ends early.
 struct open_files {
     FILE* input = nullptr;
-    FILE* output = nullptr;  // standard output when no output file is named
+    output_file output;  // standard output when no output file is named
     wav_stream stream{};
 };
 
-// Closes whatever is still open after an error; the output keeps what was written.
+// Closes whatever is still open after an error. An output file is abandoned
+// (the old file stays as it was); standard output keeps what was written.
 void close_after_error(open_files& files) {
     if (files.input) std::fclose(files.input);
-    if (files.output && files.output != stdout) std::fclose(files.output);
-    else if (files.output) std::fflush(stdout);
+    files.input = nullptr;
+    output_abandon(files.output);
 }
 
 // True when both names lead to one existing file (opening the output would wipe the input).
@@ -40,29 +42,25 @@ void convert_with(open_files& files) {
     if (conversion.output_name) {
         if (same_file(conversion.input_name, conversion.output_name))
             converter_error(SND_ERR_CANT_OPEN, conversion.output_name);
-        files.output = std::fopen(conversion.output_name, "w");
-        if (!files.output) converter_error(SND_ERR_CANT_OPEN, conversion.output_name);
+        if (!output_open(files.output, conversion.output_name, "w"))
+            converter_error(SND_ERR_CANT_OPEN, conversion.output_name);
     } else {
         conversion.output_name = "<stdout>";
-        files.output = stdout;
+        output_open_stdout(files.output);
     }
 
     wav_stream_open(files.stream, files.input, conversion.input_name, &converter_wav_host);
     const wav_header header = read_wav_header(files.stream);
     const uint32_t byte_count = header.data_length / header.channel_count;
     adpcm_reset();
-    long total = write_include_file(files.stream, header.channel_count, files.output, byte_count);
+    long total = write_include_file(files.stream, header.channel_count, files.output.stream, byte_count);
 
     int input_status = std::fclose(files.input);
     files.input = nullptr;
     if (input_status != 0) converter_error(SND_ERR_UNEXPECTED_EOF, conversion.input_name);
 
-    FILE* output = files.output;
-    files.output = nullptr;
-    // Standard output stays open, but its buffered text must reach its target.
-    bool output_failed = output == stdout ? std::fflush(stdout) != 0 || std::ferror(stdout)
-                                          : std::fclose(output) != 0;
-    if (output_failed) converter_error(SND_ERR_WRITE, conversion.output_name);
+    // An output file replaces the old one only now; standard output is flushed.
+    if (!output_commit(files.output)) converter_error(SND_ERR_WRITE, conversion.output_name);
 
     std::fprintf(message_stream, "\nGenerated %ld bytes of data assigned to %s\n", total, conversion.variable_name);
 }

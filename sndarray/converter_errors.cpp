@@ -26,6 +26,7 @@ const char* const error_texts[] = {
     "Found big-endian option (-e) used with byte-wide output\n",
     "I/O Error while writing \"%s\"\n",
     "No input file specified\n",
+    "Invalid array name, \"%s\"\n",
 };
 
 const char* const warning_texts[] = {

@@ -21,6 +21,7 @@ enum converter_error_code {
     SND_ERR_BIG_ENDIAN_BYTES = 14,
     SND_ERR_WRITE = 15,             // value: output name
     SND_ERR_NO_INPUT = 16,
+    SND_ERR_INVALID_NAME = 17,      // value: the array name
 };
 
 // Warning codes.

@@ -1,6 +1,10 @@
 // Command-line parsing and usage text of the converter.
 #include "converter_options.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "converter_errors.h"
 
 converter_options conversion;
@@ -52,6 +56,25 @@ void check_encoding_flags() {
     if (pcm_count == 0 && !conversion.flag_adpcm) conversion.flag_pcm12_command = true;
 }
 
+// The words of C that cannot name an array.
+constexpr std::string_view c_keywords[] = {
+    "_Alignas", "_Alignof", "_Atomic", "_BitInt", "_Bool", "_Complex", "_Decimal128", "_Decimal32", "_Decimal64",
+    "_Generic", "_Imaginary", "_Noreturn", "_Static_assert", "_Thread_local", "alignas", "alignof", "auto", "bool",
+    "break", "case", "char", "const", "constexpr", "continue", "default", "do", "double", "else", "enum", "extern",
+    "false", "float", "for", "goto", "if", "inline", "int", "long", "nullptr", "register", "restrict", "return",
+    "short", "signed", "sizeof", "static", "static_assert", "struct", "switch", "thread_local", "true", "typedef",
+    "typeof", "typeof_unqual", "union", "unsigned", "void", "volatile", "while",
+};
+
+// True when `name` is a C identifier that is not a keyword.
+bool is_c_identifier(std::string_view name) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (name.empty() || !letter(name[0])) return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    return std::find(std::begin(c_keywords), std::end(c_keywords), name) == std::end(c_keywords);
+}
+
 }  // namespace
 
 void converter_options_reset() {
@@ -68,6 +91,8 @@ void parse_converter_options(int count, char* const* arguments) {
     }
     if (conversion.input_name == nullptr) converter_error(SND_ERR_NO_INPUT);
     check_encoding_flags();
+    // The name goes into C source as it stands.
+    if (!is_c_identifier(conversion.variable_name)) converter_error(SND_ERR_INVALID_NAME, conversion.variable_name);
 }
 
 void print_converter_usage() {

@@ -193,15 +193,19 @@ long write_include_file(wav_stream& input, uint16_t channel_count, FILE* output,
     int column = 0;
     for (uint32_t remaining = byte_count / 2; remaining > 0;) {
         size_t count = remaining < samples_per_block ? remaining : samples_per_block;
-        read_mono_samples(input, channel_count, samples.data(), count);
+        const size_t got = read_available_mono_samples(input, channel_count, samples.data(), count);
+        const bool truncated = got < count;
         remaining -= static_cast<uint32_t>(count);
-        if (count % 2 != 0) {
+        if (truncated) {
+            count = got - got % 2;  // the pairs completed before the failed read are still written
+        } else if (count % 2 != 0) {
             samples[count] = samples[count - 1];
             ++count;
         }
         size_t length = encode_pairs(encoding, big_endian, samples.data(), count / 2, bytes.data());
         total += static_cast<long>(length);
         write_text(text.data(), format_values(bytes.data(), length, column, text.data()), output);
+        if (truncated) report_wav_truncated(input);
     }
     write_text("\n};\n", 4, output);
     return total;

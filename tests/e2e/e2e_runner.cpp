@@ -1,135 +1,132 @@
-// Runs the end-to-end cases of one .case file against the built programs.
+// Runs the end-to-end cases of .case files against the built programs.
 //
-// A case file is a table of runs. Lines before the first case starting with
-// '#' are comments. Each case:
+//   e2e_runner --bin DIR [--only TEXT] [--rebase] FILE.case...
+//   e2e_runner --extract-scripts DIR FILE.case...
+//
+// A case file is a table of cases. Outside blocks, blank lines and lines
+// starting with '#' are comments; any other line that is not listed below
+// fails the case (or the file, before the first case) with its line number.
 //
 //   === name of the case
-//   args: -t song.svs song.svi        program arguments; "..." groups, \" and \\ escape,
+//   program: sndarray                 the program of the first run; cuegen by default
+//   args: -t song.svs song.svi        its arguments; "..." groups, \" and \\ escape,
 //                                     {dir} is the case's temporary directory
-//   program: sndarray                 optional; cuegen by default
-//   --- file song.svs                 a text file written before the run
+//   status: 255                       its expected exit status (0 when absent)
+//   absent: song.svi                  the file must not exist after the run
+//   --- file song.svs                 a text file written before the first run
 //   --- file-hex data.bin             a binary file, as hex bytes
 //   --- wav tone.wav channels=2 rate=8000 bits=16 format=1 fmt=16 length=N
 //                                     a generated WAV file; body: decimal samples
-//   --- status                        expected exit status (0 when absent)
-//   --- stdout                        expected standard output; cuegen's banner
-//                                     is checked and removed first
+//   --- stdout                        expected standard output; the program's banner,
+//                                     if it prints one there, is checked and removed first
 //   --- stdout-raw                    expected standard output, banner included
-//   --- stderr                        expected standard error; sndarray's banner
-//                                     is checked and removed first (stderr-raw: whole)
-//   --- output song.log               expected contents of a text file after the run
+//   --- stderr                        expected standard error (stderr-raw: whole), likewise
+//   --- output song.log               expected text of a file after the run
 //   --- output-hex song.svi           expected bytes of a file after the run
-//   --- absent song.svi               the file must not exist after the run
+//   then: cuedump                     a chained run: the next program, in the same
+//                                     directory after the runs before it; the args:,
+//                                     status:, absent: and expected blocks that follow
+//                                     belong to it
+//   no-trace-rerun: reason            see the traced second run below
 //
-// A block runs to the next line starting with "--- " or "=== "; every line in
-// it, blank ones included, is content and ends with a line end, except that
-// blank lines at the very end of a case only separate it from the next one.
-// So a block whose text must end with an empty line (the last error of a run
-// is followed by one) cannot be the last block: put "--- status" last.
-// A block header ending in " noeol" drops the final line end. Absent
-// stdout/stderr blocks expect empty streams.
+// Every block ends with a line "--- end"; each line between the header and
+// that line, blank ones included, is content and ends with a line end. A
+// header ending in " noeol" drops the final line end. Input files are written
+// before the first run wherever they stand in the case. An absent stdout or
+// stderr block expects an empty stream (after the banner). Each run is
+// compared with its expectations as soon as it ends. A chained case, for
+// instance the image that cuegen writes read back by another program:
+//
+//   === compile, then read the image back
+//   args: s.svs s.svi
+//   --- file s.svs
+//   ...
+//   --- end
+//   --- stdout
+//   Generating image file "s.svi"
+//   --- end
+//   then: cuedump
+//   args: s.svi
+//   --- stdout
+//   ...
+//   --- end
+//
+// The traced second run: a case that runs a program with a trace option (the
+// tool table below: cuegen's -t) runs all its runs a second time in a fresh
+// directory of the same name, with the option added in front of their
+// arguments. Every run must give the same status, stdout and stderr as in the
+// first pass, and afterwards the directory must hold the same files with the
+// same bytes, except the log file that each traced run writes (a log that a
+// case compares, from -t or -s, is checked in the first pass). A case whose
+// traced run legitimately differs says why with "no-trace-rerun: reason".
+//
+// --rebase rewrites the expectations that failed (status:, stdout, stderr and
+// output blocks) from the actual results, in place; review it in the diff.
+// --extract-scripts writes the body of every "--- file NAME.svs" block into
+// DIR as FILEBASE_NNN.svs (the fuzzers' seeds).
+//
+// A failing case prints the first differing line or byte and keeps its files.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "case_file.h"
 #include "fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const cuegen_banner = "\nCUEGEN v1.6\n\nSV4120 playback script compiler\n";
-const char* const sndarray_banner =
-    "\nSNDARRAY v0.1\nSV4120 WAV file to C include file converter\n"
-    "Converts 8 kHz 16-bit WAV files for SV4120 projects\n"
-    "Enter \"SNDARRAY -h\" for help\n\n";
+enum stream_kind { STREAM_NONE, STREAM_STDOUT, STREAM_STDERR };
 
-struct block {
-    std::string kind;  // "file", "stdout", ...
-    std::string arg;   // file name or options
-    std::string text;
-    int line;
+std::string cuegen_log_name(const std::vector<std::string>& args);
+
+// The programs the cases run. A new program is one more row.
+struct tool {
+    const char* program;
+    stream_kind banner_stream;  // where the banner goes
+    const char* banner;
+    const char* trace_option;   // added for the traced second run; none: no second run
+    std::string (*log_name)(const std::vector<std::string>& args);  // the file the traced run writes
 };
 
-struct test_case {
-    std::string name;
-    int line = 0;
-    std::string args;
-    std::string program = "cuegen";
-    std::vector<block> blocks;
+const tool tools[] = {
+    {"cuegen", STREAM_STDOUT, "\nCUEGEN v1.6\n\nSV4120 playback script compiler\n", "-t", cuegen_log_name},
+    {"sndarray", STREAM_STDERR,
+     "\nSNDARRAY v0.1\nSV4120 WAV file to C include file converter\n"
+     "Converts 8 kHz 16-bit WAV files for SV4120 projects\n"
+     "Enter \"SNDARRAY -h\" for help\n\n",
+     nullptr, nullptr},
+    {"cuedump", STREAM_NONE, "", nullptr, nullptr},
+    {"cueplay", STREAM_NONE, "", nullptr, nullptr},
 };
 
-std::vector<test_case> parse_cases(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<test_case> cases;
-    std::string line;
-    int number = 0;
-    block* current = nullptr;
-    bool noeol = false;
-    // Blank lines that end a case are separators, not content.
-    auto strip_case_end = [&]() {
-        if (!current) return;
-        while (current->text.size() >= 2 && current->text.compare(current->text.size() - 2, 2, "\n\n") == 0)
-            current->text.pop_back();
-        if (current->text == "\n") current->text.clear();
-    };
-    auto finish = [&]() {
-        if (current && noeol && !current->text.empty() && current->text.back() == '\n') current->text.pop_back();
-        current = nullptr;
-        noeol = false;
-    };
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.rfind("=== ", 0) == 0) {
-            strip_case_end();
-            finish();
-            cases.push_back({});
-            cases.back().name = line.substr(4);
-            cases.back().line = number;
-            continue;
-        }
-        if (cases.empty()) continue;
-        test_case& c = cases.back();
-        if (line.rfind("--- ", 0) == 0) {
-            finish();
-            std::string header = line.substr(4);
-            if (header.size() >= 6 && header.compare(header.size() - 6, 6, " noeol") == 0) {
-                noeol = true;
-                header.resize(header.size() - 6);
-            }
-            block b;
-            size_t space = header.find(' ');
-            b.kind = header.substr(0, space);
-            b.arg = space == std::string::npos ? "" : header.substr(space + 1);
-            b.line = number;
-            c.blocks.push_back(b);
-            current = &c.blocks.back();
-            continue;
-        }
-        if (current) {
-            current->text += line;
-            current->text += '\n';
-        } else if (line.rfind("args:", 0) == 0) {
-            c.args = line.substr(5);
-        } else if (line.rfind("program:", 0) == 0) {
-            std::istringstream s(line.substr(8));
-            s >> c.program;
-        }
+const tool* find_tool(const std::string& program) {
+    for (const tool& t : tools)
+        if (program == t.program) return &t;
+    return nullptr;
+}
+
+// cuegen's log: the input file (the first argument that is not an option)
+// with the text from its last '.' replaced by ".log".
+std::string cuegen_log_name(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (!a.empty() && a[0] == '-') continue;
+        std::string name = a.substr(0, a.rfind('.'));
+        return name + ".log";
     }
-    strip_case_end();
-    finish();
-    return cases;
+    return "";
 }
 
 std::vector<std::string> split_args(const std::string& text, const std::string& dir) {
@@ -200,13 +197,6 @@ std::vector<uint8_t> make_wav_block(const block& b) {
     long long s;
     while (body >> s) samples.push_back(static_cast<int16_t>(s));
     return make_wav(samples, layout);
-}
-
-std::string first_name(const std::string& arg) {
-    std::istringstream s(arg);
-    std::string name;
-    s >> name;
-    return name;
 }
 
 // Describes the first difference between two texts, by line.
@@ -286,9 +276,196 @@ run_result run_program(const std::string& exe, const std::vector<std::string>& a
     return r;
 }
 
-bool run_case(const test_case& c, const std::string& bin_dir, const std::string& case_file) {
-    char tmpl[] = "/tmp/e2e_XXXXXX";
-    char* base = mkdtemp(tmpl);
+void write_inputs(const test_case& c, const std::string& dir) {
+    for (const block& b : c.inputs) {
+        std::string path = dir + "/" + first_name(b.arg);
+        fs::create_directories(fs::path(path).parent_path());
+        if (b.kind == BLOCK_FILE) write_text_file(path, b.text);
+        else if (b.kind == BLOCK_FILE_HEX) write_file(path, parse_hex(b.text));
+        else write_file(path, make_wav_block(b));
+    }
+}
+
+// A stream of a run as a block compares it: without the banner when the
+// block is not raw and the program prints its banner there. `banner_ok` is
+// cleared when that banner is missing.
+std::string stream_text(const run_result& r, const tool& t, stream_kind stream, bool raw, bool* banner_ok) {
+    const std::string& whole = stream == STREAM_STDOUT ? r.out : r.err;
+    *banner_ok = true;
+    if (raw || t.banner_stream != stream) return whole;
+    size_t length = std::strlen(t.banner);
+    if (whole.compare(0, length, t.banner) != 0) {
+        *banner_ok = false;
+        return whole;
+    }
+    return whole.substr(length);
+}
+
+// A change to a case file for --rebase: its lines [from, to) (0-based) are
+// replaced by `lines`; from == to inserts them.
+struct edit {
+    int from, to;
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> block_lines(block_kind kind, const std::string& arg, const std::string& text) {
+    bool noeol = false;
+    std::vector<std::string> body = text_lines(text, &noeol);
+    std::vector<std::string> lines{std::string("--- ") + block_kind_name(kind) + (arg.empty() ? "" : " " + arg) +
+                                   (noeol ? " noeol" : "")};
+    lines.insert(lines.end(), body.begin(), body.end());
+    lines.push_back("--- end");
+    return lines;
+}
+
+// An output-hex block holding `bytes`, 16 to a line.
+std::vector<std::string> hex_block_lines(const std::string& arg, const std::vector<uint8_t>& bytes) {
+    std::vector<std::string> lines{"--- output-hex " + arg};
+    for (size_t i = 0; i < bytes.size(); i += 16) {
+        lines.push_back(hex_of(bytes, i, 16));
+        lines.back().pop_back();
+    }
+    lines.push_back("--- end");
+    return lines;
+}
+
+// Compares one stream of a run with its block, or with nothing when the run
+// has no block for it; with `edits`, records the block that says what the
+// stream holds.
+void check_stream(const run_spec& run, const tool& t, const run_result& r, stream_kind stream, const block* b,
+                  std::vector<std::string>& failures, std::vector<edit>* edits) {
+    bool raw = b && (b->kind == BLOCK_STDOUT_RAW || b->kind == BLOCK_STDERR_RAW), banner_ok = true;
+    std::string actual = stream_text(r, t, stream, raw, &banner_ok);
+    std::string d = banner_ok ? text_difference(b ? b->text : "", actual)
+                              : "banner missing\n" + text_difference(t.banner, actual);
+    if (d.empty()) return;
+    failures.push_back(std::string(stream == STREAM_STDOUT ? "stdout: " : "stderr: ") + d);
+    if (!edits) return;
+    raw = raw || !banner_ok;
+    block_kind kind = stream == STREAM_STDOUT ? (raw ? BLOCK_STDOUT_RAW : BLOCK_STDOUT)
+                                              : (raw ? BLOCK_STDERR_RAW : BLOCK_STDERR);
+    std::vector<std::string> lines;
+    if (!actual.empty()) lines = block_lines(kind, "", actual);
+    if (b) edits->push_back({b->first_line - 1, b->last_line, lines});
+    else edits->push_back({run.last_line, run.last_line, lines});
+}
+
+// Compares one run with its expectations; with `edits`, records how the
+// case file would say what actually happened.
+void check_run(const run_spec& run, const tool& t, const run_result& r, const std::string& dir,
+               std::vector<std::string>& failures, std::vector<edit>* edits) {
+    bool saw[2] = {false, false};
+    for (const block& b : run.expected) {
+        if (b.kind == BLOCK_STDOUT || b.kind == BLOCK_STDOUT_RAW || b.kind == BLOCK_STDERR ||
+            b.kind == BLOCK_STDERR_RAW) {
+            stream_kind stream = b.kind == BLOCK_STDOUT || b.kind == BLOCK_STDOUT_RAW ? STREAM_STDOUT : STREAM_STDERR;
+            saw[stream == STREAM_STDERR] = true;
+            check_stream(run, t, r, stream, &b, failures, edits);
+            continue;
+        }
+        bool ok = false;
+        auto bytes = read_file(dir + "/" + first_name(b.arg), &ok);
+        std::string what = std::string(block_kind_name(b.kind)) + " " + b.arg + ": ";
+        if (!ok) {
+            failures.push_back(what + "file missing");
+            continue;
+        }
+        std::string text(bytes.begin(), bytes.end());
+        std::string d = b.kind == BLOCK_OUTPUT ? text_difference(b.text, text) : bytes_difference(parse_hex(b.text), bytes);
+        if (d.empty()) continue;
+        failures.push_back(what + d);
+        if (edits)
+            edits->push_back({b.first_line - 1, b.last_line,
+                              b.kind == BLOCK_OUTPUT ? block_lines(b.kind, b.arg, text) : hex_block_lines(b.arg, bytes)});
+    }
+    if (!saw[0]) check_stream(run, t, r, STREAM_STDOUT, nullptr, failures, edits);
+    if (!saw[1]) check_stream(run, t, r, STREAM_STDERR, nullptr, failures, edits);
+    for (const std::string& name : run.absent)
+        if (fs::exists(dir + "/" + name)) failures.push_back("absent " + name + ": file exists");
+    if (r.status != run.status) {
+        failures.push_back("status: expected " + std::to_string(run.status) + ", got " + std::to_string(r.status));
+        std::vector<std::string> line;
+        if (r.status != 0) line.push_back("status: " + std::to_string(r.status));
+        if (edits && run.status_line) edits->push_back({run.status_line - 1, run.status_line, line});
+        else if (edits) edits->push_back({run.last_line, run.last_line, line});
+    }
+}
+
+// Every regular file under `dir`, by its path relative to `dir`.
+std::map<std::string, std::vector<uint8_t>> files_under(const std::string& dir) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).string()] = read_file(entry.path().string());
+    return files;
+}
+
+// The traced second pass: the runs again, in a fresh directory of the same
+// name, with the trace option of each program that has one.
+void check_traced(const test_case& c, const std::vector<const tool*>& run_tools, const std::vector<run_result>& first,
+                  const std::string& bin_dir, const std::string& dir, const std::string& capture,
+                  std::vector<std::string>& failures) {
+    std::string untraced = dir + ".untraced";
+    fs::rename(dir, untraced);
+    fs::create_directories(dir);
+    write_inputs(c, dir);
+    std::vector<std::string> logs;
+    for (size_t i = 0; i < c.runs.size(); ++i) {
+        const tool& t = *run_tools[i];
+        std::vector<std::string> args = split_args(c.runs[i].args, dir);
+        if (t.trace_option) {
+            std::string log = fs::path(t.log_name(args)).lexically_normal().string();
+            logs.push_back(log.rfind(dir + "/", 0) == 0 ? log.substr(dir.size() + 1) : log);
+            args.insert(args.begin(), t.trace_option);
+        }
+        run_result r = run_program(bin_dir + "/" + t.program, args, dir, capture);
+        std::string what = "traced rerun (" + std::string(t.program) + " " + (t.trace_option ? t.trace_option : "") +
+                           "): ";
+        if (r.status != first[i].status)
+            failures.push_back(what + "status " + std::to_string(r.status) + ", untraced " +
+                               std::to_string(first[i].status));
+        std::string d = text_difference(first[i].out, r.out);
+        if (!d.empty()) failures.push_back(what + "stdout differs (expected: untraced, actual: traced): " + d);
+        d = text_difference(first[i].err, r.err);
+        if (!d.empty()) failures.push_back(what + "stderr differs (expected: untraced, actual: traced): " + d);
+    }
+    auto before = files_under(untraced), after = files_under(dir);
+    for (const std::string& log : logs) {
+        before.erase(log);
+        after.erase(log);
+    }
+    for (const auto& [name, bytes] : after) {
+        auto it = before.find(name);
+        if (it == before.end()) failures.push_back("traced rerun: wrote " + name + ", the untraced run did not");
+        else if (std::string d = bytes_difference(it->second, bytes); !d.empty())
+            failures.push_back("traced rerun: " + name + " differs from the untraced run: " + d);
+    }
+    for (const auto& entry : before)
+        if (!after.count(entry.first)) failures.push_back("traced rerun: did not write " + entry.first);
+}
+
+bool run_case(const test_case& c, const std::string& bin_dir, const std::string& case_file_path,
+              std::vector<edit>* edits) {
+    std::vector<std::string> failures = c.errors;
+    std::vector<const tool*> run_tools;
+    bool traced = false;
+    for (const run_spec& run : c.runs) {
+        run_tools.push_back(find_tool(run.program));
+        if (!run_tools.back())
+            failures.push_back(case_file_path + ":" + std::to_string(run.line) + ": unknown program \"" +
+                               run.program + "\"");
+        else if (run_tools.back()->trace_option)
+            traced = true;
+    }
+    if (!c.untraced_reason.empty() && !traced)
+        failures.push_back("no-trace-rerun: no run of this case has a traced rerun");
+    if (!failures.empty()) {
+        std::printf("FAIL %s:%d: %s\n", case_file_path.c_str(), c.line, c.name.c_str());
+        for (auto& f : failures) std::printf("  %s\n", f.c_str());
+        return false;
+    }
+
+    std::string tmpl = (fs::temp_directory_path() / "e2e_XXXXXX").string();
+    char* base = mkdtemp(tmpl.data());
     if (!base) {
         std::perror("mkdtemp");
         return false;
@@ -296,85 +473,21 @@ bool run_case(const test_case& c, const std::string& bin_dir, const std::string&
     std::string dir = std::string(base) + "/work", capture = std::string(base) + "/capture";
     fs::create_directories(dir);
     fs::create_directories(capture);
+    write_inputs(c, dir);
 
-    std::vector<std::string> failures;
-    for (const block& b : c.blocks) {
-        std::string path = dir + "/" + first_name(b.arg);
-        if (b.kind == "file" || b.kind == "file-hex" || b.kind == "wav")
-            fs::create_directories(fs::path(path).parent_path());
-        if (b.kind == "file") write_text_file(path, b.text);
-        else if (b.kind == "file-hex") write_file(path, parse_hex(b.text));
-        else if (b.kind == "wav") write_file(path, make_wav_block(b));
+    std::vector<run_result> results;
+    for (size_t i = 0; i < c.runs.size(); ++i) {
+        const run_spec& run = c.runs[i];
+        results.push_back(run_program(bin_dir + "/" + run.program, split_args(run.args, dir), dir, capture));
+        std::vector<std::string> run_failures;
+        check_run(run, *run_tools[i], results.back(), dir, run_failures, edits);
+        for (const std::string& f : run_failures)
+            failures.push_back(c.runs.size() == 1 ? f : "run " + std::to_string(i + 1) + " (" + run.program + "): " + f);
     }
-
-    std::string exe = bin_dir + "/" + c.program;
-    run_result r = run_program(exe, split_args(c.args, dir), dir, capture);
-
-    int expected_status = 0;
-    bool saw_stdout = false, saw_stderr = false;
-    auto check_banner = [&](std::string& stream, const char* banner, const char* what) {
-        if (stream.compare(0, std::strlen(banner), banner) != 0) {
-            failures.push_back(std::string(what) + ": banner missing\n" + text_difference(banner, stream));
-            return;
-        }
-        stream.erase(0, std::strlen(banner));
-    };
-    for (const block& b : c.blocks) {
-        std::string path = dir + "/" + first_name(b.arg);
-        if (b.kind == "status") {
-            expected_status = std::stoi(b.text);
-        } else if (b.kind == "stdout" || b.kind == "stdout-raw") {
-            saw_stdout = true;
-            std::string actual = r.out;
-            if (b.kind == "stdout" && c.program == "cuegen") check_banner(actual, cuegen_banner, "stdout");
-            std::string d = text_difference(b.text, actual);
-            if (!d.empty()) failures.push_back("stdout: " + d);
-        } else if (b.kind == "stderr" || b.kind == "stderr-raw") {
-            saw_stderr = true;
-            std::string actual = r.err;
-            if (b.kind == "stderr" && c.program == "sndarray") check_banner(actual, sndarray_banner, "stderr");
-            std::string d = text_difference(b.text, actual);
-            if (!d.empty()) failures.push_back("stderr: " + d);
-        } else if (b.kind == "output") {
-            bool ok = false;
-            auto bytes = read_file(path, &ok);
-            if (!ok) {
-                failures.push_back("output " + b.arg + ": file missing");
-                continue;
-            }
-            std::string d = text_difference(b.text, std::string(bytes.begin(), bytes.end()));
-            if (!d.empty()) failures.push_back("output " + b.arg + ": " + d);
-        } else if (b.kind == "output-hex") {
-            bool ok = false;
-            auto bytes = read_file(path, &ok);
-            if (!ok) {
-                failures.push_back("output-hex " + b.arg + ": file missing");
-                continue;
-            }
-            std::string d = bytes_difference(parse_hex(b.text), bytes);
-            if (!d.empty()) failures.push_back("output-hex " + b.arg + ": " + d);
-        } else if (b.kind == "absent") {
-            if (fs::exists(path)) failures.push_back("absent " + b.arg + ": file exists");
-        } else if (b.kind != "file" && b.kind != "file-hex" && b.kind != "wav") {
-            failures.push_back("unknown block kind '" + b.kind + "' at line " + std::to_string(b.line));
-        }
-    }
-    if (!saw_stdout) {
-        std::string actual = r.out;
-        if (c.program == "cuegen") check_banner(actual, cuegen_banner, "stdout");
-        if (!actual.empty()) failures.push_back("stdout: expected nothing more, got:\n" + actual);
-    }
-    if (!saw_stderr) {
-        std::string actual = r.err;
-        if (c.program == "sndarray") check_banner(actual, sndarray_banner, "stderr");
-        if (!actual.empty()) failures.push_back("stderr: expected nothing more, got:\n" + actual);
-    }
-    if (r.status != expected_status)
-        failures.push_back("status: expected " + std::to_string(expected_status) + ", got " +
-                           std::to_string(r.status));
+    if (traced && c.untraced_reason.empty()) check_traced(c, run_tools, results, bin_dir, dir, capture, failures);
 
     if (!failures.empty()) {
-        std::printf("FAIL %s:%d: %s\n", case_file.c_str(), c.line, c.name.c_str());
+        std::printf("FAIL %s:%d: %s\n", case_file_path.c_str(), c.line, c.name.c_str());
         for (auto& f : failures) std::printf("  %s\n", f.c_str());
         std::printf("  (files kept in %s)\n", base);
         return false;
@@ -383,25 +496,88 @@ bool run_case(const test_case& c, const std::string& bin_dir, const std::string&
     return true;
 }
 
+// Applies the edits to the file's lines and writes the file again.
+bool rewrite_case_file(const case_file& file, std::vector<edit> edits) {
+    std::stable_sort(edits.begin(), edits.end(), [](const edit& a, const edit& b) { return a.from < b.from; });
+    std::string text;
+    size_t next = 0;
+    int line = 0;
+    int count = static_cast<int>(file.lines.size());
+    while (line <= count) {
+        bool replaced = false;
+        for (; next < edits.size() && edits[next].from == line; ++next) {
+            for (const std::string& l : edits[next].lines) text += l + "\n";
+            if (edits[next].to > line) {
+                line = edits[next].to;
+                replaced = true;
+            }
+        }
+        if (replaced) continue;
+        if (line < count) text += file.lines[static_cast<size_t>(line)] + "\n";
+        ++line;
+    }
+    return write_text_file(file.path, text);
+}
+
+// Writes every script of the case files into `dir`, for the fuzzers.
+int extract_scripts(const std::string& dir, const std::vector<std::string>& files) {
+    fs::create_directories(dir);
+    for (const std::string& path : files) {
+        case_file file = parse_case_file(path);
+        for (const std::string& e : file.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        if (!file.errors.empty()) return 1;
+        int count = 0;
+        for (const test_case& c : file.cases) {
+            for (const block& b : c.inputs) {
+                if (b.kind != BLOCK_FILE || b.arg.find(' ') != std::string::npos || !b.arg.ends_with(".svs")) continue;
+                char name[32];
+                std::snprintf(name, sizeof name, "_%03d.svs", ++count);
+                if (!write_text_file(dir + "/" + fs::path(path).stem().string() + name, b.text)) return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: e2e_runner --bin DIR [--only TEXT] [--rebase] FILE.case...\n"
+                 "       e2e_runner --extract-scripts DIR FILE.case...\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string bin_dir = ".";
+    std::string bin_dir = ".", only, extract_dir;
+    bool rebase = false;
     std::vector<std::string> files;
-    std::string only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--bin" && i + 1 < argc) bin_dir = argv[++i];
         else if (a == "--only" && i + 1 < argc) only = argv[++i];
+        else if (a == "--extract-scripts" && i + 1 < argc) extract_dir = argv[++i];
+        else if (a == "--rebase") rebase = true;
+        else if (a.rfind("--", 0) == 0) return usage();
         else files.push_back(a);
     }
+    if (files.empty()) return usage();
+    if (!extract_dir.empty()) return extract_scripts(extract_dir, files);
     bin_dir = fs::absolute(bin_dir).string();
     int failed = 0, passed = 0;
-    for (auto& f : files) {
-        for (auto& c : parse_cases(f)) {
+    for (auto& path : files) {
+        case_file file = parse_case_file(path);
+        for (const std::string& e : file.errors) std::printf("FAIL %s\n", e.c_str());
+        failed += static_cast<int>(file.errors.size());
+        std::vector<edit> edits;
+        for (auto& c : file.cases) {
             if (!only.empty() && c.name.find(only) == std::string::npos) continue;
-            if (run_case(c, bin_dir, f)) ++passed;
+            if (run_case(c, bin_dir, path, rebase && c.errors.empty() ? &edits : nullptr)) ++passed;
             else ++failed;
+        }
+        if (!edits.empty()) {
+            if (!rewrite_case_file(file, edits)) std::printf("FAIL %s: cannot write the file\n", path.c_str());
+            else std::printf("rebased %s: %zu expectation(s) rewritten\n", path.c_str(), edits.size());
         }
     }
     std::printf("%d passed, %d failed\n", passed, failed);

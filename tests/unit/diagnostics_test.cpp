@@ -60,6 +60,19 @@ TEST(Diagnostics, OtherErrorsEndTheRunAtOnceWithTheirCode) {
     EXPECT_EQ(captured.errors, "ERROR (a.svs;4): Syntax error\nERROR (a.svs): Unknown error\n\n");
 }
 
+TEST(Diagnostics, FatalErrorsEndTheRunWhateverTheCode) {
+    start_captured_run();
+    EXPECT_EQ(run_status([] { fatal_error(ERR_SYNTAX, "a.svs", 2); }), ERR_SYNTAX);
+    EXPECT_EQ(captured.errors, "ERROR (a.svs;2): Syntax error\n\n");
+}
+
+TEST(Diagnostics, TheInternalErrorNamesTheCallingModuleWithoutItsDirectory) {
+    start_captured_run();
+    long line = 0;
+    EXPECT_EQ(run_status([&] { line = __LINE__; internal_error(); }), ERR_INTERNAL);
+    EXPECT_EQ(captured.errors, "ERROR (diagnostics_test.cpp;" + std::to_string(line) + "): Internal error\n\n");
+}
+
 TEST(Diagnostics, WarningsAreSuppressedWithW) {
     compile_options& options = start_captured_run();
     report_warning(WARN_PLAYLIST_EMPTY, "a.svs", 9);
