@@ -6,6 +6,10 @@
 #   3. the same 16 MiB image as Intel HEX: cuegen -x vs srec_cat (binary to HEX)
 #   4. a WAV with 50 MB of sample data: sndarray -w vs xxd -i on the raw data
 #   5. peak memory (max RSS) of each of our runs: the image or file size plus 8 MiB
+#   6. a generated script, 200,000 playtone statements in one sequence: cuegen vs lua5.4
+#   7. a generated 200,000-entry list walked by index with length(): cuegen vs lua5.4
+#   8. linearity: the script of 6 from 10,000 to 1,000,000 statements, plain
+#      and with -s -t (database dump and trace); time and peak memory per statement
 # Installs missing peers (Debian packages), builds a Release build in
 # build-bench/, and prints each run, the medians, the ratios and the goals.
 # Exit status 0 when every goal is met, 1 when one is missed.
@@ -92,6 +96,43 @@ SCRIPT
 # The image bytes (the svi file without its header) for srec_cat.
 "$cuegen" long.svs long.svi > /dev/null
 tail -c $image_bytes long.svi > image.bin
+
+# Generated scripts: `$1` playtone statements in one sequence, or a list of
+# `$1` entries (16 to a line) walked by index; and the same programs in Lua.
+tone() { printf '100 + k * 37 %% 3000'; }
+tones_svs() {
+    awk -v n="$1" "BEGIN { print \"sequence melody\"; for (k = 0; k < n; k++) printf \"    playtone(%d);\\n\", $(tone)
+        print \"    stop;\\nend\\nplaylist\\n    addrwidth = 24;\\n    memsize = 16777216;\\n    melody;\\nend\" }"
+}
+tones_lua() {
+    awk -v n="$1" "BEGIN { print \"local image = {}\\nlocal function playtone(tone) image[#image + 1] = tone end\"
+        for (k = 0; k < n; k++) printf \"playtone(%d)\\n\", $(tone) }"
+}
+# The list's entries, 16 to a line, separated by commas.
+list_entries() {
+    awk -v n="$1" "BEGIN { for (k = 0; k < n; k++) printf \"%s%d%s\", (k % 16 ? \" \" : \"\\n    \"), $(tone), (k + 1 < n ? \",\" : \"\") }"
+}
+walk_svs() {
+    echo "# list notes [$(list_entries "$1")"
+    printf ']\nsequence walk\n    i = 0;\n    while i < length(notes)\n        playtone(notes[i]);\n        i++;\n    end\n'
+    printf '    stop;\nend\nplaylist\n    addrwidth = 24;\n    memsize = 16777216;\n    walk;\nend\n'
+}
+walk_lua() {
+    printf 'local image = {}\nlocal function playtone(tone) image[#image + 1] = tone end\n'
+    echo "local notes = {$(list_entries "$1")"
+    printf '}\nlocal i = 0\nwhile i < #notes do\n    playtone(notes[i + 1])\n    i = i + 1\nend\n'
+}
+generated_count=200000
+tones_svs $generated_count > tones.svs
+tones_lua $generated_count > tones.lua
+walk_svs $generated_count > walk.svs
+walk_lua $generated_count > walk.lua
+series_sizes="10000 20000 40000 80000 160000 320000 640000 1000000"
+# The series writes logs of up to 100 MB: kept in memory where it can be, so
+# that the disk's write-back does not time them.
+series=$(mktemp -d -p /dev/shm 2> /dev/null || mktemp -d)
+trap 'rm -rf "$work" "$series"' EXIT
+for n in $series_sizes; do tones_svs "$n" > "$series/series$n.svs"; done
 
 array_bytes=50000000
 head -c $array_bytes /dev/urandom > array.bin
@@ -210,6 +251,56 @@ benchmark "sndarray|array.h|/dev/null|$sndarray -w array.wav array.h" \
           "xxd|xxd.h|xxd.h|xxd -i array.bin"
 ratio_goal sndarray xxd 0.05 "4. C array sndarray -w/xxd -i"
 memory_goal sndarray "$(size_of array.wav)" "5. memory sndarray"
+
+echo
+echo "== 6. generated script: $generated_count playtone statements ($reps runs each)"
+benchmark "cuegen|tones.svi|/dev/null|$cuegen tones.svs tones.svi" \
+          "lua5.4|/dev/null|/dev/null|lua5.4 tones.lua"
+ratio_goal cuegen lua5.4 1.0 "6. statements cuegen/lua5.4"
+unset 'times[cuegen]' 'rss[cuegen]' 'times[lua5.4]' 'rss[lua5.4]'
+
+echo
+echo "== 7. generated list: $generated_count entries walked by index ($reps runs each)"
+benchmark "cuegen|walk.svi|/dev/null|$cuegen walk.svs walk.svi" \
+          "lua5.4|/dev/null|/dev/null|lua5.4 walk.lua"
+ratio_goal cuegen lua5.4 1.0 "7. list walk cuegen/lua5.4"
+
+# The per-statement time and memory of the largest size against those of the
+# middle one: doubling the script doubles both, within `$2` (noise).
+series_goal() {
+    local mode=$1 slack=$2 small=80000 large=1000000
+    local line
+    line=$(awk -v ts="$(median ${times[$mode$small]})" -v tl="$(median ${times[$mode$large]})" \
+               -v ms="$(median ${rss[$mode$small]})" -v ml="$(median ${rss[$mode$large]})" \
+               -v s=$small -v l=$large -v g="$slack" -v m="$mode" 'BEGIN {
+        r = (tl / l) / (ts / s); q = (ml / l) / (ms / s); b = (ml - ms) * 1024 / (l - s)
+        printf "8. linearity %-10s time %5.2f, memory %5.2f (%.0f bytes/statement)   <= %-5s %s", m, r, q, b, g,
+               (r <= g && q <= g ? "met" : "MISSED") }')
+    echo "  $line"
+    summary+=("$line")
+    [[ $line == *met ]] || missed=$((missed + 1))
+}
+
+echo
+echo "== 8. linearity: $series_sizes playtone statements ($reps runs each)"
+for mode in plain dump+trace; do
+    options=""
+    [[ $mode == plain ]] || options="-s -t"
+    echo "  cuegen $options"
+    for n in $series_sizes; do
+        for round in $(seq 1 "$reps"); do
+            # shellcheck disable=SC2086
+            run_once "$series/series$n.svi" /dev/null "$mode$n" "$cuegen" $options "$series/series$n.svs" \
+                "$series/series$n.svi"
+        done
+        # shellcheck disable=SC2086
+        awk -v n="$n" -v t="$(median ${times[$mode$n]})" -v m="$(median ${rss[$mode$n]})" 'BEGIN {
+            printf "    %8d statements  median %7.3f s  %6.2f us/statement  max RSS %7.1f MiB  %5.0f bytes/statement\n",
+                   n, t, t * 1e6 / n, m / 1024, m * 1024 / n }'
+    done
+    series_goal "$mode" 1.25
+    rm -f "$series"/*.log
+done
 
 echo
 echo "== summary                          ours       peer      ratio    goal"

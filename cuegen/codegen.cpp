@@ -289,21 +289,17 @@ int32_t update_variable(const char* scope, syntax_node* node) {
 
 // name[index]: the element, evaluated in the global scope.
 [[gnu::noinline]] int32_t list_element(const char* scope, syntax_node* node) {
-    syntax_node* element = list_definition(node, scope)->operand1;
+    const list_elements elements = list_elements_of(list_definition(node, scope));
     const int32_t index = evaluate(scope, node->operand1);
-    if (index < 0) list_index_error(node, index);
-    for (int32_t remaining = index; remaining > 0 && element; --remaining) element = element->next;
-    if (!element) list_index_error(node, index);
-    const int32_t value = evaluate(global_scope, element);
+    if (index < 0 || static_cast<uint64_t>(index) >= elements.count) list_index_error(node, index);
+    const int32_t value = evaluate(global_scope, elements.items[index]);
     if (tracing) trace_list(node, "%s:%ld: %s[%ld] -> %ld\n", index, value);
     return value;
 }
 
 // length(name): the number of elements of the list.
 [[gnu::noinline]] int32_t list_length(const char* scope, syntax_node* node) {
-    int32_t count = 0;
-    for (syntax_node* element = list_definition(node, scope)->operand1; element; element = element->next)
-        ++count;
+    const int32_t count = static_cast<int32_t>(list_elements_of(list_definition(node, scope)).count);
     if (tracing) trace_message("%s:%ld: length(%s) -> %ld\n", where(node), static_cast<long>(node->line),
                                node->text, static_cast<long>(count));
     return count;

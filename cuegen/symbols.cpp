@@ -1,4 +1,6 @@
-// The symbol table: 256 buckets of scoped names, newest first.
+// The symbol table: chains of scoped names, newest first, in a bucket array
+// that doubles as the table fills so that a chain stays short however many
+// names a script makes.
 #include "symbols.h"
 
 #include <cstring>
@@ -12,10 +14,10 @@
 
 namespace {
 
-constexpr unsigned bucket_count = 256;
+constexpr size_t first_bucket_count = 256;  // a power of two
 
-symbol* buckets[bucket_count];
-std::vector<std::unique_ptr<symbol>> all_symbols;
+std::vector<symbol*> buckets;
+std::vector<std::unique_ptr<symbol>> all_symbols;  // oldest first
 std::string key_buffer;
 
 // Builds "scope.name" into the shared key buffer.
@@ -24,6 +26,31 @@ const std::string& build_key(const char* scope, const char* name) {
     key_buffer += '.';
     key_buffer += name;
     return key_buffer;
+}
+
+// FNV-1a over the key's bytes.
+uint64_t key_hash(const char* key, size_t length) {
+    uint64_t hash = 14695981039346656037u;
+    for (size_t i = 0; i < length; ++i) {
+        hash ^= static_cast<unsigned char>(key[i]);
+        hash *= 1099511628211u;
+    }
+    return hash;
+}
+
+symbol*& bucket_of(const char* key, size_t length) {
+    return buckets[key_hash(key, length) & (buckets.size() - 1)];
+}
+
+// Links every symbol again, oldest first, into `count` buckets, so that each
+// chain keeps the newest symbol first.
+void rehash(size_t count) {
+    buckets.assign(count, nullptr);
+    for (const std::unique_ptr<symbol>& entry : all_symbols) {
+        symbol*& head = bucket_of(entry->key, std::strlen(entry->key));
+        entry->bucket_next = head;
+        head = entry.get();
+    }
 }
 
 }  // namespace
@@ -40,27 +67,33 @@ symbol_kind kind_of_symbol(const symbol* entry) {
 unsigned symbol_hash(const char* key) {
     unsigned sum = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p; ++p) sum += *p;
-    return sum % bucket_count;
+    return sum % 256;
 }
 
 symbol* lookup_symbol(const char* scope, const char* name) {
-    if (!name) return nullptr;
+    if (!name || buckets.empty()) return nullptr;
     const std::string& key = build_key(scope, name);
-    for (symbol* entry = buckets[symbol_hash(key.c_str())]; entry; entry = entry->bucket_next)
+    for (symbol* entry = bucket_of(key.data(), key.size()); entry; entry = entry->bucket_next)
         if (key == entry->key) return entry;
     return nullptr;
 }
 
 symbol* insert_symbol(const char* scope, const char* name) {
     if (!name) return nullptr;
+    symbol* entry;
+    try {
+        // Up to two symbols a bucket on average; more doubles the buckets.
+        if (buckets.empty() || all_symbols.size() >= 2 * buckets.size())
+            rehash(buckets.empty() ? first_bucket_count : 2 * buckets.size());
+        entry = all_symbols.emplace_back(std::make_unique<symbol>()).get();
+    } catch (const std::bad_alloc&) {
+        fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
+    }
     const std::string& key = build_key(scope, name);
-    symbol* entry = new (std::nothrow) symbol{};
-    if (!entry) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-    all_symbols.emplace_back(entry);
     entry->key = duplicate_text(key.c_str());
-    unsigned bucket = symbol_hash(entry->key);
-    entry->bucket_next = buckets[bucket];
-    buckets[bucket] = entry;
+    symbol*& head = bucket_of(key.data(), key.size());
+    entry->bucket_next = head;
+    head = entry;
     return entry;
 }
 
@@ -84,6 +117,6 @@ const char* string_argument(const char* scope, syntax_node* node) {
 }
 
 void symbols_reset() {
-    for (symbol*& head : buckets) head = nullptr;
+    buckets.clear();
     all_symbols.clear();
 }

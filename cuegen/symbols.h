@@ -21,6 +21,8 @@ enum symbol_kind {
 constexpr const char* playlist_scope = "0";
 
 symbol_kind kind_of_symbol(const symbol* entry);
+// The byte sum of a key modulo 256. (Names that differ only in the order of
+// their characters share it, so the table spreads keys by a stronger hash.)
 unsigned symbol_hash(const char* key);
 symbol* lookup_symbol(const char* scope, const char* name);
 symbol* insert_symbol(const char* scope, const char* name);

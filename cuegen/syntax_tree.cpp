@@ -1,6 +1,7 @@
 // Syntax-tree nodes, their constructor and list operations, the database dump.
 #include "syntax_tree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -8,7 +9,12 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "large_buffer.h"
 #include "scanner.h"
+
+struct list_table {
+    std::vector<syntax_node*> items;
+};
 
 namespace {
 
@@ -25,13 +31,33 @@ const char* const kind_names[NODE_KIND_COUNT] = {
 };
 
 // Nodes and texts live in blocks that are held until the state is reset.
-constexpr size_t nodes_per_block = 4096;
+// Node blocks double from first_node_block_bytes up to the size of a huge
+// page; from there on each block is one huge page (see large_buffer.h), so
+// that a long script costs one page fault per 2 MiB of nodes.
+constexpr size_t first_node_block_bytes = size_t{32} << 10;
 constexpr size_t text_block_size = 65536;
 
-std::vector<std::unique_ptr<syntax_node[]>> node_blocks;
-size_t nodes_used_in_block = nodes_per_block;
-std::vector<std::unique_ptr<char[]>> text_blocks;
+struct node_block {
+    uint8_t* bytes;
+    size_t capacity;  // in bytes
+};
+// The node blocks, released on reset and when the program ends.
+struct node_block_list {
+    std::vector<node_block> blocks;
+    void release() {
+        for (const node_block& block : blocks) free_buffer(block.bytes, block.capacity);
+        blocks.clear();
+    }
+    ~node_block_list() { release(); }
+};
+node_block_list node_store;
+syntax_node* block_nodes = nullptr;  // the nodes of the newest block
+size_t nodes_in_block = 0;
+size_t nodes_used_in_block = 0;
+std::vector<std::unique_ptr<char[]>> text_pages;
 size_t text_used_in_block = text_block_size;
+std::vector<std::unique_ptr<char[]>> large_texts;  // one allocation each
+std::vector<std::unique_ptr<list_table>> list_tables;
 
 bool dump_shows_text(uint32_t kind) {
     switch (kind) {
@@ -57,15 +83,18 @@ syntax_node* stamped_node(node_kind kind) {
 const char* node_kind_name(uint32_t kind) { return kind < NODE_KIND_COUNT ? kind_names[kind] : ""; }
 
 syntax_node* allocate_node() {
-    if (nodes_used_in_block == nodes_per_block) {
-        syntax_node* block = new (std::nothrow) syntax_node[nodes_per_block];
-        if (!block) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-        node_blocks.emplace_back(block);
+    if (nodes_used_in_block == nodes_in_block) {
+        const size_t capacity = node_store.blocks.empty() ? first_node_block_bytes
+                                : std::min(node_store.blocks.back().capacity * 2, large_buffer_threshold);
+        if (node_store.blocks.size() == node_store.blocks.capacity()) node_store.blocks.reserve(2 * node_store.blocks.size() + 8);
+        uint8_t* bytes = resize_buffer(nullptr, 0, capacity);
+        if (!bytes) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
+        node_store.blocks.push_back({bytes, capacity});
+        block_nodes = reinterpret_cast<syntax_node*>(bytes);
+        nodes_in_block = capacity / sizeof(syntax_node);
         nodes_used_in_block = 0;
     }
-    syntax_node* node = &node_blocks.back()[nodes_used_in_block++];
-    *node = syntax_node{};
-    return node;
+    return new (&block_nodes[nodes_used_in_block++]) syntax_node{};
 }
 
 char* duplicate_text(const char* text) {
@@ -75,15 +104,15 @@ char* duplicate_text(const char* text) {
         // Large texts get a block of their own.
         copy = new (std::nothrow) char[size];
         if (!copy) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-        text_blocks.emplace(text_blocks.begin(), copy);
+        large_texts.emplace_back(copy);
     } else {
         if (text_used_in_block + size > text_block_size) {
             char* block = new (std::nothrow) char[text_block_size];
             if (!block) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-            text_blocks.emplace_back(block);
+            text_pages.emplace_back(block);
             text_used_in_block = 0;
         }
-        copy = text_blocks.back().get() + text_used_in_block;
+        copy = text_pages.back().get() + text_used_in_block;
         text_used_in_block += size;
     }
     std::memcpy(copy, text, size);
@@ -114,10 +143,33 @@ syntax_node* make_constant_node(int32_t value) {
 
 syntax_node* append_node(syntax_node* list, syntax_node* node) {
     if (!list) return node;
-    syntax_node* last = list;
+    // The remembered node lies on the list (links are only ever added at its
+    // end), so walking on from it finds the end; each node is walked past once.
+    syntax_node* last = list->last ? list->last : list;
     while (last->next) last = last->next;
     last->next = node;
+    if (node) list->last = node->last ? node->last : node;
     return list;
+}
+
+list_elements list_elements_of(syntax_node* definition) {
+    list_table* table = definition->elements;
+    if (!table) {
+        try {
+            auto made = std::make_unique<list_table>();
+            size_t count = 0;
+            for (syntax_node* element = definition->operand1; element; element = element->next) ++count;
+            made->items.reserve(count);
+            for (syntax_node* element = definition->operand1; element; element = element->next)
+                made->items.push_back(element);
+            list_tables.push_back(std::move(made));
+        } catch (const std::bad_alloc&) {
+            fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
+        }
+        table = list_tables.back().get();
+        definition->elements = table;
+    }
+    return {table->items.data(), table->items.size()};
 }
 
 void dump_script_database(syntax_node* list) {
@@ -144,8 +196,12 @@ void dump_script_database(syntax_node* list) {
 }
 
 void syntax_tree_reset() {
-    node_blocks.clear();
-    nodes_used_in_block = nodes_per_block;
-    text_blocks.clear();
+    node_store.release();
+    block_nodes = nullptr;
+    nodes_in_block = 0;
+    nodes_used_in_block = 0;
+    text_pages.clear();
+    large_texts.clear();
+    list_tables.clear();
     text_used_in_block = text_block_size;
 }

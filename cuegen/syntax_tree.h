@@ -65,28 +65,38 @@ enum node_kind : uint32_t {
 };
 constexpr uint32_t NODE_KIND_COUNT = 57;
 
+struct list_table;
+
 struct syntax_node {
     int32_t line;
-    const char* file_name;  // shared, not owned
     node_kind kind;
-    char* text;             // owned copy, or null
     int32_t value;
+    // Generator cache: see cached_symbol below.
+    bool cached_from_global;
+    const char* file_name;  // shared, not owned
+    char* text;             // owned copy, or null
     syntax_node* operand1;
     syntax_node* operand2;
     syntax_node* operand3;
     syntax_node* next;
+    // On the first node of a list built by append_node: a node of the list
+    // at or before its end (the end when the list was last appended to), so
+    // that appending does not walk the list again.
+    syntax_node* last;
     // Generator cache: the symbol this node's name resolved to in
     // `cached_scope`. Symbols are never removed, so a hit stays valid;
     // `cached_from_global` marks a hit found by falling back to the globals.
     symbol* cached_symbol;
     const char* cached_scope;
-    bool cached_from_global;
     // Generator cache: the evaluator picked for this expression's kind and
     // operand shapes when it was first evaluated without tracing.
     int32_t (*fast_evaluate)(const char* scope, syntax_node* node);
     // Generator cache: the executor picked for this statement when its list
     // first ran without tracing.
     void (*fast_execute)(const char* scope, syntax_node* node);
+    // On a list definition: its elements by index, made by list_elements_of
+    // when the list is first indexed or measured.
+    list_table* elements;
 };
 
 // Display name of a kind as the dump prints it.
@@ -105,8 +115,18 @@ syntax_node* make_node(node_kind kind, syntax_node* operand1 = nullptr, syntax_n
 syntax_node* make_text_node(node_kind kind, const char* text, syntax_node* operand1 = nullptr,
                             syntax_node* operand2 = nullptr);
 syntax_node* make_constant_node(int32_t value);
-// Links `node` (possibly a chain) after the last node of `list`; returns the list.
+// Links `node` (possibly a chain) after the last node of `list`; returns the
+// list. Appending to the same list costs O(1) amortised: the first node
+// remembers how far the list reached.
 syntax_node* append_node(syntax_node* list, syntax_node* node);
+// The elements of a list definition (the chain under operand1) by index.
+struct list_elements {
+    syntax_node* const* items;
+    uint64_t count;
+};
+// The table is made on the first call for a definition (error 2 when memory
+// is exhausted) and kept with the tree, so later calls cost O(1).
+list_elements list_elements_of(syntax_node* definition);
 // Prints the tree through trace_message as the script database.
 void dump_script_database(syntax_node* list);
 

@@ -1,7 +1,14 @@
 // Nodes, lists, the symbol table and the script-database dump.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "capture.h"
+#include "fixtures.h"
 #include "scanner.h"
 #include "symbols.h"
 #include "syntax_tree.h"
@@ -35,6 +42,64 @@ TEST(SyntaxTree, AppendLinksChainsAtTheEnd) {
     int expected = 1;
     for (syntax_node* n = a; n; n = n->next) EXPECT_EQ(n->value, expected++);
     EXPECT_EQ(expected, 5);
+}
+
+// A script as tools write them: a long list (16 entries a line) walked by
+// index, and a long run of statements. The dump and the trace must show
+// every node in source order with its own line.
+TEST(SyntaxTree, LongListsKeepTheirOrderAndLines) {
+    constexpr int count = 1000;
+    auto value = [](int k) { return 100 + k * 37 % 3000; };
+    std::string script = "# list notes [";
+    for (int k = 0; k < count; ++k)
+        script += (k % 16 == 0 ? "\n" : " ") + std::to_string(value(k)) + (k + 1 < count ? "," : "");
+    const int list_end = 3 + (count - 1) / 16;  // the line of "]"
+    script += "\n]\nsequence melody\n";
+    const int first_tone = list_end + 2;
+    for (int k = 0; k < count; ++k) script += "playtone(" + std::to_string(value(count - 1 - k)) + ");\n";
+    const int walk = first_tone + count + 2;  // the loop body's line
+    script += "i = 0;\nwhile i < length(notes)\nplaytone(notes[i]); i++;\nend\nstop;\nend\n"
+              "playlist\naddrwidth = 24;\nmemsize = 1048576;\nmelody;\nend\n";
+    const std::string folder = std::filesystem::temp_directory_path() / ("long_lists_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string input = folder + "/s.svs", output = folder + "/s.svi";
+    ASSERT_TRUE(write_text_file(input, script));
+
+    compile_options& options = start_captured_run();
+    options.input_file = input.c_str();
+    options.output_file = output.c_str();
+    options.show_database = true;
+    options.trace = true;
+    EXPECT_EQ(run_status([&] { compile_script(&options); }), -1000) << captured.errors;
+    std::filesystem::remove_all(folder);
+
+    // The dump lines one level down (list entries, the sequence's statements)
+    // and the trace lines of list reads and tones, in order.
+    std::vector<std::string> dump_entries, dump_tones, traced_entries, traced_tones;
+    std::istringstream lines(captured.trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("   Constant", 0) == 0) dump_entries.push_back(line);
+        if (line.rfind("   Playtone", 0) == 0) dump_tones.push_back(line);
+        if (line.find(": notes[") != std::string::npos) traced_entries.push_back(line);
+        if (line.find(": playtone(") != std::string::npos) traced_tones.push_back(line);
+    }
+    ASSERT_EQ(dump_entries.size(), size_t{count});
+    ASSERT_EQ(dump_tones.size(), size_t{count});
+    ASSERT_EQ(traced_entries.size(), size_t{count});
+    ASSERT_EQ(traced_tones.size(), size_t{2 * count});
+    for (int k = 0; k < count; ++k) {
+        const std::string at = input + ":" + std::to_string(first_tone + k);
+        EXPECT_EQ(dump_entries[k], "   Constant (" + input + ":" + std::to_string(2 + k / 16) + ") " +
+                                       std::to_string(value(k)));
+        EXPECT_EQ(dump_tones[k], "   Playtone (" + at + ")");
+        EXPECT_EQ(traced_tones[k], at + ": playtone(" + std::to_string(value(count - 1 - k)) + ");");
+        EXPECT_EQ(traced_entries[k], input + ":" + std::to_string(walk) + ": notes[" + std::to_string(k) +
+                                         "] -> " + std::to_string(value(k)));
+        EXPECT_EQ(traced_tones[count + k], input + ":" + std::to_string(walk) + ": playtone(" +
+                                               std::to_string(value(k)) + ");");
+    }
+    EXPECT_NE(captured.trace.find(":" + std::to_string(walk - 1) + ": length(notes) -> " + std::to_string(count)),
+              std::string::npos);
 }
 
 TEST(SyntaxTree, DumpIndentsChildrenAndShowsTextsAndValues) {
