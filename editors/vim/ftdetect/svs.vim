@@ -1,0 +1,2 @@
+" SV4120 playback scripts
+autocmd BufRead,BufNewFile *.svs setfiletype svs
