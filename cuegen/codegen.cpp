@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "chip_commands.h"
+#include "codegen_trace.h"
 #include "diagnostics.h"
 #include "image.h"
 #include "image_writers.h"
 #include "memory_image.h"
 #include "midi_import.h"
+#include "node_kinds.h"
 #include "options.h"
 #include "symbols.h"
 #include "syntax_tree.h"
@@ -37,9 +39,6 @@ bool global_hits_shadowed = false;  // a variable or parameter has the name of a
 uint32_t call_depth = 0;
 uint32_t block_depth = 0;
 
-// The file name of a node for trace lines (never null).
-inline const char* where(const syntax_node* node) { return node->file_name ? node->file_name : ""; }
-
 // ---- errors (kept out of line so the recursive frames stay small) ----
 
 [[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node) {
@@ -54,86 +53,6 @@ inline const char* where(const syntax_node* node) { return node->file_name ? nod
     fatal_error(ERR_LIST_INDEX_RANGE, node->file_name, node->line, node->text, static_cast<long>(index));
 }
 
-// ---- trace lines (only called while tracing) ----
-
-[[gnu::cold, gnu::noinline]] void trace_read(const syntax_node* node, int32_t value) {
-    trace_message("%s:%ld: %s -> %ld\n", where(node), static_cast<long>(node->line), node->text,
-                  static_cast<long>(value));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_update(const syntax_node* node, int32_t shown, int32_t stored) {
-    const char* format = "";
-    switch (node->kind) {
-    case NODE_POST_INCREMENT: format = "%s:%ld: %s++ -> %ld, %ld -> %s\n"; break;
-    case NODE_POST_DECREMENT: format = "%s:%ld: %s-- -> %ld, %ld -> %s\n"; break;
-    case NODE_PRE_INCREMENT: format = "%s:%ld: ++%s -> %ld, %ld -> %s\n"; break;
-    default: format = "%s:%ld: --%s -> %ld, %ld -> %s\n"; break;
-    }
-    trace_message(format, where(node), static_cast<long>(node->line), node->text, static_cast<long>(shown),
-                  static_cast<long>(stored), node->text);
-}
-
-[[gnu::cold, gnu::noinline]] void trace_unary(const syntax_node* node, int32_t value, int32_t result) {
-    static const char operators[] = "+-!~";
-    trace_message("%s:%ld: %c%ld -> %ld\n", where(node), static_cast<long>(node->line),
-                  operators[node->kind - NODE_UNARY_PLUS], static_cast<long>(value), static_cast<long>(result));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_binary(const syntax_node* node, int32_t left, int32_t right,
-                                               int32_t result) {
-    static const char* const operators[] = {"*", "/", "%", "+", "-", "<", ">", "<=",
-                                            ">=", "==", "!=", "&", "^", "|", "&&", "||"};
-    trace_message("%s:%ld: (%ld %s %ld) -> %ld\n", where(node), static_cast<long>(node->line),
-                  static_cast<long>(left), operators[node->kind - NODE_MULTIPLY], static_cast<long>(right),
-                  static_cast<long>(result));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_list(const syntax_node* node, const char* format, int32_t first,
-                                             int32_t second) {
-    trace_message(format, where(node), static_cast<long>(node->line), node->text, static_cast<long>(first),
-                  static_cast<long>(second));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_line(const syntax_node* node, const char* format) {
-    trace_message(format, where(node), static_cast<long>(node->line));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_value(const syntax_node* node, const char* format, int32_t value) {
-    trace_message(format, where(node), static_cast<long>(node->line), static_cast<long>(value));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_assign(const syntax_node* node, int32_t value) {
-    trace_message("%s:%ld: %ld -> %s\n", where(node), static_cast<long>(node->line), static_cast<long>(value),
-                  node->text);
-}
-
-[[gnu::cold, gnu::noinline]] void trace_command(const syntax_node* node, const int32_t* operands) {
-    const long line = node->line;
-    const char* file = where(node);
-    switch (node->kind) {
-    case NODE_RESET: trace_message("%s:%ld: reset;\n", file, line); break;
-    case NODE_STOP: trace_message("%s:%ld: stop(%d);\n", file, line, operands[0]); break;
-    case NODE_SETDURATION: trace_message("%s:%ld: setduration(%d);\n", file, line, operands[0]); break;
-    case NODE_PLAYTONE: trace_message("%s:%ld: playtone(%d);\n", file, line, operands[0]); break;
-    case NODE_MUTE: trace_message("%s:%ld: mute;\n", file, line); break;
-    case NODE_UNMUTE: trace_message("%s:%ld: unmute;\n", file, line); break;
-    case NODE_SETVOLUME: trace_message("%s:%ld: setvolume(%d);\n", file, line, operands[0]); break;
-    case NODE_SETOUTPUTS: trace_message("%s:%ld: setoutputs(%d);\n", file, line, operands[0]); break;
-    case NODE_SETCLOCK:
-        trace_message("%s:%ld: setclock(%ld,%ld,%ld);\n", file, line, static_cast<long>(operands[0]),
-                      static_cast<long>(operands[1]), static_cast<long>(operands[2]));
-        break;
-    case NODE_PLAYPCM: trace_message("%s:%ld: playpcm(%ld);\n", file, line, static_cast<long>(operands[0])); break;
-    case NODE_INLINE: trace_message("%s:%ld: inline(%d);\n", file, line, operands[0]); break;
-    default: break;
-    }
-}
-
-[[gnu::cold, gnu::noinline]] void trace_sound(const syntax_node* node, const char* command, const char* file_name,
-                                              int32_t gain) {
-    trace_message("%s:%ld: %s(\"%s\",%d);\n", where(node), static_cast<long>(node->line), command, file_name, gain);
-}
-
 // ---- name resolution ----
 
 // The symbol cached on `node` for `scope`, when it is still the right one.
@@ -141,10 +60,16 @@ inline const char* where(const syntax_node* node) { return node->file_name ? nod
 // found by falling back to the global scope stays valid only while no
 // variable or parameter has been created under the name of a global.
 inline symbol* cached_symbol(const syntax_node* node, const char* scope, bool global_fallback) {
-    symbol* entry = node->cached_symbol;
-    if (!entry || node->cached_scope != scope) return nullptr;
-    if (!node->cached_from_global) return entry;
-    return global_fallback && !global_hits_shadowed ? entry : nullptr;
+    if (node->cached_scope != scope) return nullptr;  // (set only together with the symbol)
+    if (!node->cached_from_global) return node->cached_symbol;
+    return global_fallback && !global_hits_shadowed ? node->cached_symbol : nullptr;
+}
+
+// The variable cached on `node` when it was found in `scope` itself (the
+// common case inside loops), or none.
+inline symbol* cached_variable(const syntax_node* node, const char* scope) {
+    symbol* entry = cached_symbol(node, scope, false);
+    return entry && !entry->definition ? entry : nullptr;
 }
 
 // Looks the node's name up in `scope` (then in the global scope when allowed) and caches the hit.
@@ -189,13 +114,9 @@ symbol* create_symbol(syntax_node* node, const char* scope) {
 
 // The variable a name stands for, taken straight from the node's cache when
 // that holds it (the common case inside loops), else as variable_symbol finds it.
-// (A node's cached scope is only set together with its cached symbol.)
 inline symbol* variable_of(syntax_node* node, const char* scope) {
-    if (node->cached_scope == scope && !node->cached_from_global) {
-        symbol* entry = node->cached_symbol;
-        if (!entry->definition) return entry;
-    }
-    return variable_symbol(node, scope);
+    symbol* entry = cached_variable(node, scope);
+    return entry ? entry : variable_symbol(node, scope);
 }
 
 // The list definition a name stands for: error 3 when missing, 39 when not a list.
@@ -293,15 +214,14 @@ int32_t update_variable(const char* scope, syntax_node* node) {
     const int32_t index = evaluate(scope, node->operand1);
     if (index < 0 || static_cast<uint64_t>(index) >= elements.count) list_index_error(node, index);
     const int32_t value = evaluate(global_scope, elements.items[index]);
-    if (tracing) trace_list(node, "%s:%ld: %s[%ld] -> %ld\n", index, value);
+    if (tracing) trace_list_element(node, index, value);
     return value;
 }
 
 // length(name): the number of elements of the list.
 [[gnu::noinline]] int32_t list_length(const char* scope, syntax_node* node) {
     const int32_t count = static_cast<int32_t>(list_elements_of(list_definition(node, scope)).count);
-    if (tracing) trace_message("%s:%ld: length(%s) -> %ld\n", where(node), static_cast<long>(node->line),
-                               node->text, static_cast<long>(count));
+    if (tracing) trace_list_length(node, count);
     return count;
 }
 
@@ -512,20 +432,9 @@ inline void execute_list(const char* scope, syntax_node* list) {
 
 // The command layout of a playback statement kind.
 const command_format& format_of(node_kind kind) {
-    switch (kind) {
-    case NODE_RESET: return format_reset;
-    case NODE_STOP: return format_stop;
-    case NODE_SETDURATION: return format_setduration;
-    case NODE_PLAYTONE: return format_playtone;
-    case NODE_MUTE: return format_mute;
-    case NODE_UNMUTE: return format_unmute;
-    case NODE_SETVOLUME: return format_setvolume;
-    case NODE_SETOUTPUTS: return format_setoutputs;
-    case NODE_SETCLOCK: return format_setclock;
-    case NODE_PLAYPCM: return format_playpcm;
-    case NODE_INLINE: return format_inline;
-    default: internal_error();
-    }
+    const command_format* format = node_kind_info(kind).format;
+    if (!format) internal_error();
+    return *format;
 }
 
 // A playback statement: operands left to right, trace, range check, emit.
@@ -534,7 +443,7 @@ const command_format& format_of(node_kind kind) {
     int32_t operands[3] = {0, 0, 0};
     syntax_node* const expressions[3] = {node->operand1, node->operand2, node->operand3};
     for (int i = 0; i < format.operand_count; ++i) operands[i] = evaluate(scope, expressions[i]);
-    if (tracing) trace_command(node, operands);
+    if (tracing) trace_command(node->file_name, node->line, node->kind, operands);
     emit_statement_command(format, node->file_name, node->line, operands);
 }
 
@@ -543,7 +452,7 @@ const command_format& format_of(node_kind kind) {
     const char* wav_name = string_item(node->operand1, scope);
     if (wav_name) {
         const int32_t gain = evaluate(scope, node->operand2);
-        if (tracing) trace_sound(node, "playpcm", wav_name, gain);
+        if (tracing) trace_sound(node, wav_name, gain);
         emit_samples(node, wav_name, SAMPLE_PCM, gain);
     } else if (node->operand2) {
         fatal_error(ERR_SYNTAX, node->file_name, node->line);  // a gain for a sound with no file name
@@ -557,7 +466,7 @@ const command_format& format_of(node_kind kind) {
     const char* wav_name = string_item(node->operand1, scope);
     if (!wav_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
     const int32_t gain = evaluate(scope, node->operand2);
-    if (tracing) trace_sound(node, "playadpcm", wav_name, gain);
+    if (tracing) trace_sound(node, wav_name, gain);
     emit_samples(node, wav_name, SAMPLE_ADPCM, gain);
 }
 
@@ -567,7 +476,7 @@ const command_format& format_of(node_kind kind) {
     if (!midi_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
     uint32_t count = 0;
     for (syntax_node* track = node->operand2; track; track = track->next) ++count;
-    if (tracing) trace_message("%s:%ld: playMIDI(\"%s\"", where(node), static_cast<long>(node->line), midi_name);
+    if (tracing) trace_midi_begin(node, midi_name);
     if (count == 0) internal_error();
     uint16_t* tracks = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
     if (!tracks) node_error(ERR_OUT_OF_MEMORY, node);
@@ -581,9 +490,9 @@ const command_format& format_of(node_kind kind) {
         const int32_t value = evaluate(scope, track);
         if (value < 0 || value > 65535) fatal_error(ERR_PARAMETER_RANGE, node->file_name, node->line, parameter, value);
         tracks[i] = static_cast<uint16_t>(value);
-        if (tracing) trace_message(",%ld", static_cast<long>(value));
+        if (tracing) trace_midi_track(value);
     }
-    if (tracing) trace_message(");\n");
+    if (tracing) trace_midi_end();
     import_midi(node->file_name, node->line, midi_name, count, tracks);
 }
 
@@ -622,12 +531,16 @@ const command_format& format_of(node_kind kind) {
     return entry;
 }
 
+// The symbol an assignment stores into, from the node's cache when that holds it.
+inline symbol* assigned_symbol(const char* scope, syntax_node* node) {
+    symbol* entry = cached_variable(node, scope);
+    return entry ? entry : assignment_target(scope, node);
+}
+
 // name = expression: the variable is created (as 0) before the right side is evaluated.
 template <bool traced>
 inline void execute_assign(const char* scope, syntax_node* node) {
-    symbol* entry = node->cached_symbol;
-    if (!entry || node->cached_scope != scope || node->cached_from_global || entry->definition)
-        entry = assignment_target(scope, node);
+    symbol* entry = assigned_symbol(scope, node);
     const int32_t value = expression_value<traced>(scope, node->operand1);
     entry->value = value;
     if (traced) trace_assign(node, value);
@@ -687,7 +600,7 @@ void append_argument(std::string& text, const symbol* parameter) {
         if (want_text) append_argument(text, bound);
     }
     if (want_text) text += ')';
-    if (tracing) trace_message("%s:%ld: Calling %s\n", where(call), static_cast<long>(call->line), text.c_str());
+    if (tracing) trace_call(call, text.c_str());
     if (top_level) {
         begin_phrase(call->file_name, call->line, text.c_str());
         stop_generated = false;
@@ -702,7 +615,7 @@ void append_argument(std::string& text, const symbol* parameter) {
 
 // abort: ends the run with status -1; nothing is written.
 [[noreturn, gnu::noinline]] void execute_abort(const syntax_node* node) {
-    if (tracing) trace_line(node, "%s:%ld: abort;\n");
+    if (tracing) trace_abort(node);
     end_run(-1);
 }
 
@@ -715,7 +628,7 @@ inline void execute_statement(const char* scope, syntax_node* node) {
     case NODE_WHILE:
         for (;;) {
             const int32_t condition = expression_value<traced>(scope, node->operand1);
-            if (traced) trace_value(node, "%s:%ld: while(%d)\n", condition);
+            if (traced) trace_condition(node, condition);
             if (condition == 0) break;
             execute_list_as<traced>(scope, node->operand2);
         }
@@ -723,8 +636,8 @@ inline void execute_statement(const char* scope, syntax_node* node) {
     case NODE_IF: {
         const int32_t condition = expression_value<traced>(scope, node->operand1);
         if (traced) {
-            trace_value(node, "%s:%ld: if(%d)\n", condition);
-            if (condition == 0) trace_line(node, "%s:%ld: else\n");
+            trace_condition(node, condition);
+            if (condition == 0) trace_else(node);
         }
         execute_list_as<traced>(scope, condition != 0 ? node->operand2 : node->operand3);
         break;
@@ -763,14 +676,6 @@ void prepare_statements(syntax_node* list);
 // Runs the statements of a prepared list (the caller keeps the block depth).
 inline void run_prepared(const char* scope, syntax_node* list) {
     for (syntax_node* node = list; node; node = node->next) node->fast_execute(scope, node);
-}
-
-// The symbol an assignment stores into, from the node's cache when that holds it.
-inline symbol* assigned_symbol(const char* scope, syntax_node* node) {
-    symbol* entry = node->cached_symbol;
-    if (node->cached_scope != scope || node->cached_from_global || entry->definition)
-        entry = assignment_target(scope, node);
-    return entry;
 }
 
 // name = expression, with a prepared right side.
@@ -899,35 +804,6 @@ void execute_list_as(const char* scope, syntax_node* list) {
     }
 }
 
-// True for the kinds that execute_node runs as statements.
-bool is_statement(node_kind kind) {
-    switch (kind) {
-    case NODE_WHILE:
-    case NODE_ASSIGN:
-    case NODE_RESET:
-    case NODE_STOP:
-    case NODE_SETDURATION:
-    case NODE_PLAYTONE:
-    case NODE_MUTE:
-    case NODE_UNMUTE:
-    case NODE_SETVOLUME:
-    case NODE_SETOUTPUTS:
-    case NODE_SETCLOCK:
-    case NODE_PLAYADPCM:
-    case NODE_PLAYPCM:
-    case NODE_INLINE:
-    case NODE_SEQUENCE_CALL:
-    case NODE_PRINT:
-    case NODE_IF:
-    case NODE_ASSIGN_MEMSIZE:
-    case NODE_ASSIGN_ADDRWIDTH:
-    case NODE_EXPRESSION_STATEMENT:
-    case NODE_PLAYMIDI:
-    case NODE_ABORT: return true;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 void generate_output(syntax_node* list) {
@@ -958,7 +834,7 @@ int32_t execute_node(const char* scope, syntax_node* node) {
     if (!node) return 0;
     tracing = run_options && run_options->trace;
     if (!scope) scope = global_scope;
-    if (is_statement(node->kind)) {
+    if (node_kind_info(node->kind).is_statement) {
         execute_list(scope, node);
         return 0;
     }
