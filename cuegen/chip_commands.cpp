@@ -4,7 +4,15 @@
 #include "diagnostics.h"
 #include "memory_image.h"
 
+namespace {
+
 bool stop_generated = false;
+
+}  // namespace
+
+bool stop_was_generated() { return stop_generated; }
+
+void set_stop_generated(bool generated) { stop_generated = generated; }
 
 const command_format format_reset = {CMD_RESET, 1, 0, {}, {}, {}};
 const command_format format_stop = {CMD_STOP, 1, 1, {0}, {1}, {4}};

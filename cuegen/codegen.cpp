@@ -33,11 +33,18 @@ constexpr uint32_t max_call_depth = 1000;
 // recursion also nests blocks.
 constexpr uint32_t max_block_depth_at_call = 6000;
 
-bool tracing = false;             // the trace flag of the run, read when generation starts
-bool playlist_handled = false;    // error 43 for a second playlist
-bool global_hits_shadowed = false;  // a variable or parameter has the name of a global
-uint32_t call_depth = 0;
-uint32_t block_depth = 0;
+// The generator's state for one run, reset as a whole.
+struct generator_state {
+    bool tracing = false;               // the trace flag of the run, read when generation starts
+    bool playlist_handled = false;      // error 43 for a second playlist
+    bool global_hits_shadowed = false;  // a variable or parameter has the name of a global
+    uint32_t call_depth = 0;
+    uint32_t block_depth = 0;
+    // The operator nodes of the chains being evaluated, outermost first; each
+    // evaluate_binary_chain call owns the entries above the size it found.
+    std::vector<syntax_node*> binary_chain;
+};
+generator_state state;
 
 // ---- errors (kept out of line so the recursive frames stay small) ----
 
@@ -62,7 +69,7 @@ uint32_t block_depth = 0;
 inline symbol* cached_symbol(const syntax_node* node, const char* scope, bool global_fallback) {
     if (node->cached_scope != scope) return nullptr;  // (set only together with the symbol)
     if (!node->cached_from_global) return node->cached_symbol;
-    return global_fallback && !global_hits_shadowed ? node->cached_symbol : nullptr;
+    return global_fallback && !state.global_hits_shadowed ? node->cached_symbol : nullptr;
 }
 
 // The variable cached on `node` when it was found in `scope` itself (the
@@ -97,7 +104,7 @@ inline symbol* resolve(syntax_node* node, const char* scope, bool global_fallbac
 // Creates a variable or parameter in `scope` and caches it on the node.
 symbol* create_symbol(syntax_node* node, const char* scope) {
     symbol* entry = insert_symbol(scope, node->text);
-    if (!global_hits_shadowed && lookup_symbol(global_scope, node->text)) global_hits_shadowed = true;
+    if (!state.global_hits_shadowed && lookup_symbol(global_scope, node->text)) state.global_hits_shadowed = true;
     node->cached_symbol = entry;
     node->cached_scope = scope;
     node->cached_from_global = false;
@@ -150,7 +157,7 @@ int32_t fast_value(const char* scope, syntax_node* node);
 
 // Evaluates one expression in the form the run needs.
 inline int32_t evaluate(const char* scope, syntax_node* node) {
-    return tracing ? evaluate_as<true>(scope, node) : fast_value(scope, node);
+    return state.tracing ? evaluate_as<true>(scope, node) : fast_value(scope, node);
 }
 
 // Wrapping 32-bit arithmetic on the two operand values.
@@ -214,14 +221,14 @@ int32_t update_variable(const char* scope, syntax_node* node) {
     const int32_t index = evaluate(scope, node->operand1);
     if (index < 0 || static_cast<uint64_t>(index) >= elements.count) list_index_error(node, index);
     const int32_t value = evaluate(global_scope, elements.items[index]);
-    if (tracing) trace_list_element(node, index, value);
+    if (state.tracing) trace_list_element(node, index, value);
     return value;
 }
 
 // length(name): the number of elements of the list.
 [[gnu::noinline]] int32_t list_length(const char* scope, syntax_node* node) {
     const int32_t count = static_cast<int32_t>(list_elements_of(list_definition(node, scope)).count);
-    if (tracing) trace_list_length(node, count);
+    if (state.tracing) trace_list_length(node, count);
     return count;
 }
 
@@ -229,9 +236,6 @@ int32_t update_variable(const char* scope, syntax_node* node) {
 // NODE_MULTIPLY to NODE_LOGICAL_OR, in the order of binary_result).
 inline bool is_binary(node_kind kind) { return kind >= NODE_MULTIPLY && kind <= NODE_LOGICAL_OR; }
 
-// The operator nodes of the chains being evaluated, outermost first; each
-// evaluate_binary_chain call owns the entries above the size it found.
-std::vector<syntax_node*> binary_chain;
 
 // A binary operator, with the operators nested in its left operand: 1 + 2 +
 // 3 + ... nests to the left as deep as the chain is long, without any limit
@@ -240,12 +244,12 @@ std::vector<syntax_node*> binary_chain;
 // only grows with the nesting of right operands and parentheses.
 template <bool traced>
 [[gnu::noinline]] int32_t evaluate_binary_chain(const char* scope, syntax_node* node) {
-    const size_t base = binary_chain.size();
+    const size_t base = state.binary_chain.size();
     syntax_node* leftmost = node;
-    for (; leftmost && is_binary(leftmost->kind); leftmost = leftmost->operand1) binary_chain.push_back(leftmost);
+    for (; leftmost && is_binary(leftmost->kind); leftmost = leftmost->operand1) state.binary_chain.push_back(leftmost);
     int32_t left = operand_value<traced>(scope, leftmost);
-    for (size_t i = binary_chain.size(); i > base; --i) {
-        syntax_node* link = binary_chain[i - 1];
+    for (size_t i = state.binary_chain.size(); i > base; --i) {
+        syntax_node* link = state.binary_chain[i - 1];
         const int32_t right = operand_value<traced>(scope, link->operand2);
         if (right == 0 && (link->kind == NODE_DIVIDE || link->kind == NODE_MODULUS))
             node_error(ERR_DIVISION_BY_ZERO, link);
@@ -253,7 +257,7 @@ template <bool traced>
         if (traced) trace_binary(link, left, right, result);
         left = result;
     }
-    binary_chain.resize(base);
+    state.binary_chain.resize(base);
     return left;
 }
 
@@ -424,7 +428,7 @@ template <bool traced> void execute_list_as(const char* scope, syntax_node* list
 
 // Executes a statement list in the form the run needs.
 inline void execute_list(const char* scope, syntax_node* list) {
-    if (tracing)
+    if (state.tracing)
         execute_list_as<true>(scope, list);
     else
         execute_list_as<false>(scope, list);
@@ -443,7 +447,7 @@ const command_format& format_of(node_kind kind) {
     int32_t operands[3] = {0, 0, 0};
     syntax_node* const expressions[3] = {node->operand1, node->operand2, node->operand3};
     for (int i = 0; i < format.operand_count; ++i) operands[i] = evaluate(scope, expressions[i]);
-    if (tracing) trace_command(node->file_name, node->line, node->kind, operands);
+    if (state.tracing) trace_command(node->file_name, node->line, node->kind, operands);
     emit_statement_command(format, node->file_name, node->line, operands);
 }
 
@@ -452,7 +456,7 @@ const command_format& format_of(node_kind kind) {
     const char* wav_name = string_item(node->operand1, scope);
     if (wav_name) {
         const int32_t gain = evaluate(scope, node->operand2);
-        if (tracing) trace_sound(node, wav_name, gain);
+        if (state.tracing) trace_sound(node, wav_name, gain);
         emit_samples(node, wav_name, SAMPLE_PCM, gain);
     } else if (node->operand2) {
         fatal_error(ERR_SYNTAX, node->file_name, node->line);  // a gain for a sound with no file name
@@ -466,7 +470,7 @@ const command_format& format_of(node_kind kind) {
     const char* wav_name = string_item(node->operand1, scope);
     if (!wav_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
     const int32_t gain = evaluate(scope, node->operand2);
-    if (tracing) trace_sound(node, wav_name, gain);
+    if (state.tracing) trace_sound(node, wav_name, gain);
     emit_samples(node, wav_name, SAMPLE_ADPCM, gain);
 }
 
@@ -476,7 +480,7 @@ const command_format& format_of(node_kind kind) {
     if (!midi_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
     uint32_t count = 0;
     for (syntax_node* track = node->operand2; track; track = track->next) ++count;
-    if (tracing) trace_midi_begin(node, midi_name);
+    if (state.tracing) trace_midi_begin(node, midi_name);
     if (count == 0) internal_error();
     uint16_t* tracks = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
     if (!tracks) node_error(ERR_OUT_OF_MEMORY, node);
@@ -490,9 +494,9 @@ const command_format& format_of(node_kind kind) {
         const int32_t value = evaluate(scope, track);
         if (value < 0 || value > 65535) fatal_error(ERR_PARAMETER_RANGE, node->file_name, node->line, parameter, value);
         tracks[i] = static_cast<uint16_t>(value);
-        if (tracing) trace_midi_track(value);
+        if (state.tracing) trace_midi_track(value);
     }
-    if (tracing) trace_midi_end();
+    if (state.tracing) trace_midi_end();
     import_midi(node->file_name, node->line, midi_name, count, tracks);
 }
 
@@ -566,12 +570,12 @@ void append_argument(std::string& text, const symbol* parameter) {
     if (!entry) node_error(ERR_UNDEFINED_SEQUENCE, call, call->text);
     syntax_node* definition = entry->definition;
     if (!definition || definition->kind != NODE_SEQUENCE_DEFINITION) node_error(ERR_NOT_A_SEQUENCE, call, call->text);
-    if (call_depth >= max_call_depth || block_depth >= max_block_depth_at_call)
+    if (state.call_depth >= max_call_depth || state.block_depth >= max_block_depth_at_call)
         node_error(ERR_CALL_NESTING_TOO_DEEP, call, call->text);
 
     const char* callee = definition->text;  // the sequence's scope
     const bool top_level = std::strcmp(scope, playlist_scope) == 0;
-    const bool want_text = top_level || tracing;  // the call text is only shown or stored then
+    const bool want_text = top_level || state.tracing;  // the call text is only shown or stored then
     std::string text;
     if (want_text) {
         text = call->text;
@@ -600,22 +604,22 @@ void append_argument(std::string& text, const symbol* parameter) {
         if (want_text) append_argument(text, bound);
     }
     if (want_text) text += ')';
-    if (tracing) trace_call(call, text.c_str());
+    if (state.tracing) trace_call(call, text.c_str());
     if (top_level) {
         begin_phrase(call->file_name, call->line, text.c_str());
-        stop_generated = false;
+        set_stop_generated(false);
     }
     if (parameter || argument) node_error(ERR_PARAMETER_COUNT, call, call->text);
 
-    ++call_depth;
+    ++state.call_depth;
     execute_list(callee, definition->operand2);
-    --call_depth;
-    if (top_level && !stop_generated) node_error(ERR_PHRASE_WITHOUT_STOP, call);
+    --state.call_depth;
+    if (top_level && !stop_was_generated()) node_error(ERR_PHRASE_WITHOUT_STOP, call);
 }
 
 // abort: ends the run with status -1; nothing is written.
 [[noreturn, gnu::noinline]] void execute_abort(const syntax_node* node) {
-    if (tracing) trace_abort(node);
+    if (state.tracing) trace_abort(node);
     end_run(-1);
 }
 
@@ -697,18 +701,18 @@ void run_while(const char* scope, syntax_node* node) {
     syntax_node* condition = node->operand1;
     const evaluator test = condition->fast_evaluate;
     syntax_node* body = node->operand2;
-    ++block_depth;
+    ++state.block_depth;
     while (test(scope, condition) != 0) run_prepared(scope, body);
-    --block_depth;
+    --state.block_depth;
 }
 
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
 void binary_form<kind, left_shape, right_shape>::loop(const char* scope, syntax_node* node) {
     syntax_node* condition = node->operand1;
     syntax_node* body = node->operand2;
-    ++block_depth;
+    ++state.block_depth;
     while (binary_value<kind, left_shape, right_shape>(scope, condition) != 0) run_prepared(scope, body);
-    --block_depth;
+    --state.block_depth;
 }
 
 template <size_t... index>
@@ -736,9 +740,9 @@ constexpr auto binary_loops = make_binary_loops(std::make_index_sequence<binary_
 void run_if(const char* scope, syntax_node* node) {
     syntax_node* condition = node->operand1;
     syntax_node* branch = condition->fast_evaluate(scope, condition) != 0 ? node->operand2 : node->operand3;
-    ++block_depth;
+    ++state.block_depth;
     run_prepared(scope, branch);
-    --block_depth;
+    --state.block_depth;
 }
 
 void run_expression_statement(const char* scope, syntax_node* node) {
@@ -793,14 +797,14 @@ void prepare_statements(syntax_node* list) {
 template <bool traced>
 void execute_list_as(const char* scope, syntax_node* list) {
     if constexpr (traced) {
-        ++block_depth;
+        ++state.block_depth;
         for (syntax_node* node = list; node; node = node->next) execute_statement<true>(scope, node);
-        --block_depth;
+        --state.block_depth;
     } else {
         if (list && !list->fast_execute) prepare_statements(list);
-        ++block_depth;
+        ++state.block_depth;
         run_prepared(scope, list);
-        --block_depth;
+        --state.block_depth;
     }
 }
 
@@ -809,11 +813,11 @@ void execute_list_as(const char* scope, syntax_node* list) {
 void generate_output(syntax_node* list) {
     for (syntax_node* node = list; node; node = node->next) {
         if (node->kind != NODE_PROJECT_DEFINITION) continue;
-        if (playlist_handled) node_error(ERR_MULTIPLE_PLAYLISTS, node);
-        playlist_handled = true;
-        call_depth = 0;
-        block_depth = 0;
-        stop_generated = false;
+        if (state.playlist_handled) node_error(ERR_MULTIPLE_PLAYLISTS, node);
+        state.playlist_handled = true;
+        state.call_depth = 0;
+        state.block_depth = 0;
+        set_stop_generated(false);
         reset_image();
         info_message("Generating %s file \"%s\"", run_options->output_kind == OUTPUT_IMAGE ? "image" : "HEX",
                      run_options->output_file ? run_options->output_file : "");
@@ -832,7 +836,7 @@ void generate_output(syntax_node* list) {
 
 int32_t execute_node(const char* scope, syntax_node* node) {
     if (!node) return 0;
-    tracing = run_options && run_options->trace;
+    state.tracing = run_options && run_options->trace;
     if (!scope) scope = global_scope;
     if (node_kind_info(node->kind).is_statement) {
         execute_list(scope, node);
@@ -841,11 +845,4 @@ int32_t execute_node(const char* scope, syntax_node* node) {
     return evaluate(scope, node);
 }
 
-void codegen_reset() {
-    binary_chain.clear();
-    tracing = false;
-    playlist_handled = false;
-    global_hits_shadowed = false;
-    call_depth = 0;
-    block_depth = 0;
-}
+void codegen_reset() { state = generator_state{}; }

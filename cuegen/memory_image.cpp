@@ -111,6 +111,13 @@ void begin_phrase(const char* file_name, long line, const char* name) {
     update_image_size();
 }
 
+void set_memory_config(uint32_t size, uint32_t width) {
+    memsize_assigned = size != 0;
+    if (memsize_assigned) memsize = size;
+    addrwidth_assigned = width != 0;
+    if (addrwidth_assigned) addrwidth = width;
+}
+
 void relocate_phrases() {
     const uint32_t table = static_cast<uint32_t>(table_bytes(phrase_table.count));
     for (uint32_t i = 0; i < phrase_table.count; ++i) phrase_table.entries[i].offset += table;

@@ -33,6 +33,10 @@ extern bool memsize_assigned;
 // Bytes per phrase address: addrwidth / 8 (2 or 3 once the configuration is checked).
 inline uint32_t address_bytes() { return addrwidth / 8; }
 
+// The configuration a run starts with: `size` and `width` when not 0 count
+// as assigned (the script's own assignments are then skipped); 0 leaves the
+// item to the script.
+void set_memory_config(uint32_t size, uint32_t width);
 // Empties the image and the phrase table; their storage stays allocated.
 void reset_image();
 // imagesize = phrase count times the address size plus the command bytes.
