@@ -46,6 +46,9 @@ void check_memory_config(const char* file_name, long line);
 // True when the address table with `extra_phrases` more entries and the
 // data with `extra_bytes` more bytes would not fit in memsize.
 bool exceeds_budget(uint32_t extra_phrases, uint64_t extra_bytes);
+// Error 10: the image would not fit in memsize (shown in whole Kbytes),
+// positioned at `file_name` when given.
+[[noreturn]] void image_too_large(const char* file_name = nullptr);
 // Error 10 when `extra` more command bytes would not fit.
 void check_command_budget(uint32_t extra);
 // Makes room for `extra` more bytes the way commands grow the buffer (16 KiB steps).

@@ -18,7 +18,6 @@
 #include "syntax_tree.h"
 
 compile_options* run_options = nullptr;
-FILE* log_file = nullptr;
 
 namespace {
 
@@ -284,10 +283,7 @@ void driver_reset() {
         std::fclose(script_file);
         script_file = nullptr;
     }
-    if (log_file) {
-        std::fclose(log_file);
-        log_file = nullptr;
-    }
+    close_log_file();
     run_options = nullptr;
 }
 
@@ -325,10 +321,7 @@ int cuegen_main(int argc, char** argv) {
     } catch (const run_exit& exit) {
         status = exit.status;
     }
-    if (log_file) {
-        std::fclose(log_file);
-        log_file = nullptr;
-    }
+    close_log_file();
     if (script_file) {
         std::fclose(script_file);
         script_file = nullptr;
