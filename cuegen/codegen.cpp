@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -133,17 +134,6 @@ syntax_node* list_definition(syntax_node* node, const char* scope) {
     if (!entry->definition || entry->definition->kind != NODE_LIST_DEFINITION)
         node_error(ERR_NOT_A_LIST, node, node->text);
     return entry->definition;
-}
-
-// The text a file-name or print argument stands for (a string, or a name of
-// one in the current scope), or none.
-const char* string_item(syntax_node* node, const char* scope) {
-    if (!node) return nullptr;
-    if (node->kind == NODE_STRING) return node->text;
-    if (node->kind != NODE_IDENTIFIER) return nullptr;
-    symbol* entry = resolve(node, scope, false);
-    if (entry && entry->definition && entry->definition->kind == NODE_STRING) return entry->definition->text;
-    return nullptr;
 }
 
 // ---- expressions ----
@@ -453,7 +443,7 @@ const command_format& format_of(node_kind kind) {
 
 // playPCM: a WAV file (with an optional gain) or a single sample value.
 [[gnu::noinline]] void execute_playpcm(const char* scope, syntax_node* node) {
-    const char* wav_name = string_item(node->operand1, scope);
+    const char* wav_name = string_argument(scope, node->operand1);
     if (wav_name) {
         const int32_t gain = evaluate(scope, node->operand2);
         if (state.tracing) trace_sound(node, wav_name, gain);
@@ -467,7 +457,7 @@ const command_format& format_of(node_kind kind) {
 
 // playADPCM: a WAV file with an optional gain.
 [[gnu::noinline]] void execute_playadpcm(const char* scope, syntax_node* node) {
-    const char* wav_name = string_item(node->operand1, scope);
+    const char* wav_name = string_argument(scope, node->operand1);
     if (!wav_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
     const int32_t gain = evaluate(scope, node->operand2);
     if (state.tracing) trace_sound(node, wav_name, gain);
@@ -476,18 +466,18 @@ const command_format& format_of(node_kind kind) {
 
 // playMIDI: the file name and its track numbers, handed to the MIDI import.
 [[gnu::noinline]] void execute_playmidi(const char* scope, syntax_node* node) {
-    const char* midi_name = string_item(node->operand1, scope);
+    const char* midi_name = string_argument(scope, node->operand1);
     if (!midi_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
     uint32_t count = 0;
     for (syntax_node* track = node->operand2; track; track = track->next) ++count;
     if (state.tracing) trace_midi_begin(node, midi_name);
     if (count == 0) internal_error();
-    uint16_t* tracks = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
-    if (!tracks) node_error(ERR_OUT_OF_MEMORY, node);
-    struct releaser {  // the values are released however the statement ends
-        uint16_t* values;
-        ~releaser() { std::free(values); }
-    } release{tracks};
+    std::vector<uint16_t> tracks;
+    try {
+        tracks.resize(count);
+    } catch (const std::bad_alloc&) {
+        node_error(ERR_OUT_OF_MEMORY, node);
+    }
     int parameter = 2;
     uint32_t i = 0;
     for (syntax_node* track = node->operand2; track; track = track->next, ++parameter, ++i) {
@@ -497,14 +487,14 @@ const command_format& format_of(node_kind kind) {
         if (state.tracing) trace_midi_track(value);
     }
     if (state.tracing) trace_midi_end();
-    import_midi(node->file_name, node->line, midi_name, count, tracks);
+    import_midi(node->file_name, node->line, midi_name, count, tracks.data());
 }
 
 // print: strings as they are, other items as decimal values, then a line end.
 [[gnu::noinline]] void execute_print(const char* scope, syntax_node* node) {
     if (run_options->ignore_print) return;
     for (syntax_node* item = node->operand1; item; item = item->next) {
-        const char* text = string_item(item, scope);
+        const char* text = string_argument(scope, item);
         if (text)
             print_message("%s", text);
         else

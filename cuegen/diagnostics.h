@@ -55,8 +55,7 @@ enum error_code {
     ERR_MULTIPLE_OUTPUT_TYPES = 50,
     ERR_INVALID_SEARCH_PATH = 51,
     ERR_PATH_TOO_LONG = 52,
-    // Not part of the table: a sequence call nested too deeply. Reported with
-    // its own text (see diagnostics.cpp) and ends the run with status 53.
+    // The last row of the table: a sequence call nested too deeply.
     ERR_CALL_NESTING_TOO_DEEP = 53,
 };
 

@@ -3,7 +3,8 @@
 # Quick and quiet when everything is already there.
 set -eu
 # clang and its runtime libraries (libFuzzer, sanitizers) build the fuzz targets.
-packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev clang libclang-rt-dev"
+# Further package names given as arguments are installed too (the benchmarks' peers).
+packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev clang libclang-rt-dev $*"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
