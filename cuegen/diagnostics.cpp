@@ -253,7 +253,10 @@ std::string positioned_line(const char* word, const char* file_name, long line, 
     if (file_name) {
         out += " (";
         out += file_name;
-        if (line != 0) out += ";" + std::to_string(line);
+        if (line != 0) {
+            out += ';';
+            out += std::to_string(line);
+        }
         out += ")";
     }
     out += ": ";
