@@ -160,9 +160,7 @@ template <bool traced>
     for (size_t i = codegen_state.binary_chain.size(); i > base; --i) {
         syntax_node* link = codegen_state.binary_chain[i - 1];
         const int32_t right = operand_value<traced>(scope, link->operand2);
-        if (right == 0 && (link->kind == NODE_DIVIDE || link->kind == NODE_MODULUS))
-            node_error(ERR_DIVISION_BY_ZERO, link);
-        const int32_t result = binary_result(link->kind, left, right);
+        const int32_t result = operator_result(link, link->kind, left, right);
         if (traced) trace_binary(link, left, right, result);
         left = result;
     }

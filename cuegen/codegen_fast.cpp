@@ -37,9 +37,7 @@ template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
 [[gnu::always_inline]] inline int32_t binary_value(const char* scope, syntax_node* node) {
     const int32_t left = shaped_value<left_shape>(scope, node->operand1);
     const int32_t right = shaped_value<right_shape>(scope, node->operand2);
-    if constexpr (kind == NODE_DIVIDE || kind == NODE_MODULUS)
-        if (right == 0) node_error(ERR_DIVISION_BY_ZERO, node);
-    return binary_result(kind, left, right);
+    return operator_result(node, kind, left, right);
 }
 
 // The code made for one binary operator and operand shapes: its evaluator,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "diagnostics.h"
 #include "symbols.h"
 #include "syntax_tree.h"
 
@@ -82,6 +83,12 @@ inline int32_t binary_result(node_kind kind, int32_t a, int32_t b) {
     case NODE_LOGICAL_AND: return a != 0 && b != 0;
     default: return a != 0 || b != 0;  // NODE_LOGICAL_OR
     }
+}
+
+// The operator's result at `node`: error 7 for a division or remainder by zero.
+inline int32_t operator_result(const syntax_node* node, node_kind kind, int32_t left, int32_t right) {
+    if (right == 0 && (kind == NODE_DIVIDE || kind == NODE_MODULUS)) node_error(ERR_DIVISION_BY_ZERO, node);
+    return binary_result(kind, left, right);
 }
 
 // True for the kinds of the two-operand operators (numbered from
