@@ -10,6 +10,7 @@
 #   7. a generated 200,000-entry list walked by index with length(): cuegen vs lua5.4
 #   8. linearity: the script of 6 from 10,000 to 1,000,000 statements, plain
 #      and with -s -t (database dump and trace); time and peak memory per statement
+#   9. listing and decompiling the 16 MiB PCM image: cuedump and cuedump -s vs cuegen writing it
 # Installs missing peers (Debian packages), builds a Release build in
 # build-bench/, and prints each run, the medians, the ratios and the goals.
 # Exit status 0 when every goal is met, 1 when one is missed.
@@ -26,9 +27,10 @@ memory_slack_kib=8192  # what a run may use beyond its image or file
 
 "$root/scripts/setup.sh" lua5.4 sox srecord xxd time python3
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF > /dev/null
-cmake --build "$build" --target cuegen sndarray > /dev/null
+cmake --build "$build" --target cuegen sndarray cuedump > /dev/null
 cuegen=$build/bin/cuegen
 sndarray=$build/bin/sndarray
+cuedump=$build/bin/cuedump
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -289,6 +291,14 @@ for mode in plain dump+trace; do
     series_goal "$mode" 1.25
     rm -f "$series"/*.log
 done
+
+echo
+echo "== 9. cuedump: listing and decompiling the $image_bytes-byte PCM image ($reps runs each)"
+benchmark "cuegen|long.svi|/dev/null|$cuegen long.svs long.svi" \
+          "cuedump|/dev/null|listing.txt|$cuedump long.svi" \
+          "cuedump-s|back.svs|/dev/null|$cuedump -s long.svi back.svs"
+ratio_goal cuedump cuegen 2.0 "9. listing cuedump/cuegen"
+ratio_goal cuedump-s cuegen 2.0 "9. decompiling cuedump -s/cuegen"
 
 echo
 echo "== summary                          ours       peer      ratio    goal"

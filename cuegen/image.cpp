@@ -12,7 +12,6 @@
 #include "diagnostics.h"
 #include "memory_image.h"
 #include "options.h"
-#include "pcm_word.h"
 #include "syntax_tree.h"
 #include "wav_host.h"
 #include "wav_reader.h"
@@ -69,7 +68,7 @@ void append_adpcm(uint8_t* out, const int16_t* samples, size_t pairs, double gai
 void emit_adpcm_header(const syntax_node* statement, uint32_t count) {
     int bytes[4] = {CMD_PLAYADPCM, static_cast<int>(count & 0xFF), static_cast<int>((count >> 8) & 0xFF),
                     static_cast<int>((count >> 16) & 0xFF)};
-    emit_command(statement->file_name, statement->line, addrwidth == 24 ? 4 : 3, bytes);
+    emit_command(statement->file_name, statement->line, static_cast<int>(adpcm_header_length(address_bytes())), bytes);
 }
 
 }  // namespace

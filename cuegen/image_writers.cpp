@@ -1,35 +1,20 @@
 // The output files of the memory image: svi image file and Intel HEX file.
 #include "image_writers.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <new>
+#include <vector>
 
-#include "byte_order.h"
 #include "diagnostics.h"
 #include "memory_image.h"
 #include "options.h"
 #include "output_file.h"
+#include "svi_format.h"
 #include "syntax_tree.h"
 
 namespace {
 
 constexpr size_t hex_block_size = 256 * 1024;
-// The longest record line: ':', 2 + 4 + 2 digits, 255 data bytes, checksum, line end.
-constexpr size_t max_record_text = 1 + 8 + 2 * 255 + 2 + 1;
-constexpr uint32_t hex_data_record = 32;
-// Appends the two upper-case hex digits of a byte.
-inline char* put_hex_byte(char* at, uint8_t byte) {
-    std::memcpy(at, hex_pairs[byte].data(), 2);
-    return at + 2;
-}
-
-// Appends `count` bytes of a little-endian number.
-void put_le(std::string& out, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
 
 // Error 12 positioned at the playlist, naming the output file.
 [[noreturn]] void cannot_open(const syntax_node* playlist) {
@@ -43,24 +28,20 @@ void put_le(std::string& out, uint32_t value, int count) {
                 run_options->output_file);
 }
 
+// The image's configuration and phrase table as an svi value (no image bytes).
+svi_image image_value() {
+    svi_image image;
+    image.address_width = addrwidth;
+    image.image_size = imagesize;
+    image.phrases.reserve(phrase_table.count);
+    for (uint32_t i = 0; i < phrase_table.count; ++i)
+        image.phrases.push_back({phrase_table.entries[i].name, phrase_table.entries[i].offset});
+    return image;
+}
+
 }  // namespace
 
-std::string build_image_header() {
-    const uint32_t width = address_bytes();
-    std::string out;
-    out += '\0';
-    out += static_cast<char>(addrwidth == 16 ? 0 : 1);
-    put_le(out, phrase_table.count, 2);
-    for (uint32_t i = 0; i < phrase_table.count; ++i) {
-        const char* name = phrase_table.entries[i].name;
-        const size_t length = std::min<size_t>(std::strlen(name), 255);
-        out += static_cast<char>(length);
-        out.append(name, length);
-    }
-    put_le(out, imagesize, 4);
-    for (uint32_t i = 0; i < phrase_table.count; ++i) put_le(out, phrase_table.entries[i].offset, static_cast<int>(width));
-    return out;
-}
+std::string build_image_header() { return svi_build_header(image_value()); }
 
 std::string build_image_file() {
     std::string out = build_image_header();
@@ -86,56 +67,10 @@ void write_image_file(const syntax_node* playlist) {
     report_image_size();
 }
 
-void write_hex_record(hex_output* out, uint8_t length, uint16_t address, uint8_t type, const uint8_t* data) {
-    if (out->capacity - out->used < max_record_text) flush_hex_output(out);
-    char* at = out->text + out->used;
-    *at++ = ':';
-    uint8_t sum = static_cast<uint8_t>(length + (address >> 8) + (address & 0xFF) + type);
-    at = put_hex_byte(at, length);
-    at = put_hex_byte(at, static_cast<uint8_t>(address >> 8));
-    at = put_hex_byte(at, static_cast<uint8_t>(address & 0xFF));
-    at = put_hex_byte(at, type);
-    for (unsigned i = 0; i < length; ++i) {
-        sum = static_cast<uint8_t>(sum + data[i]);
-        at = put_hex_byte(at, data[i]);
-    }
-    at = put_hex_byte(at, static_cast<uint8_t>(-sum));
-    *at++ = '\n';
-    out->used = static_cast<size_t>(at - out->text);
-}
-
-bool flush_hex_output(hex_output* out) {
-    if (out->used != 0 && std::fwrite(out->text, 1, out->used, out->file) != out->used) out->failed = true;
-    out->used = 0;
-    return !out->failed;
-}
-
 void write_hex_records(hex_output* out) {
-    const uint32_t width = address_bytes();
-    const uint8_t* data = image_buffer.data;
-    uint32_t address = 0;
-    uint32_t next_phrase = 0;
-    while (address < imagesize) {
-        if ((address & 0xFFFF) == 0 && addrwidth > 16) {
-            const uint8_t upper[2] = {static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(address >> 16)};
-            write_hex_record(out, 2, 0, 0x04, upper);
-        }
-        for (; next_phrase < phrase_table.count; ++next_phrase) {
-            const uint32_t start = phrase_table.entries[next_phrase].offset;
-            const uint8_t bytes[3] = {static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8),
-                                      static_cast<uint8_t>(start >> 16)};
-            write_hex_record(out, static_cast<uint8_t>(width), static_cast<uint16_t>(address), 0x00, bytes);
-            address += width;
-        }
-        uint32_t count = hex_data_record;
-        if (((address + hex_data_record) & 0xFFFF) < (address & 0xFFFF)) count = 0x10000 - (address & 0xFFFF);
-        if (address + count > imagesize) count = imagesize - address;
-        if (count == 0) break;  // an address table without data after it
-        write_hex_record(out, static_cast<uint8_t>(count), static_cast<uint16_t>(address), 0x00, data);
-        address += count;
-        data += count;
-    }
-    write_hex_record(out, 0, 0, 0x01, nullptr);
+    std::vector<uint32_t> addresses(phrase_table.count);
+    for (uint32_t i = 0; i < phrase_table.count; ++i) addresses[i] = phrase_table.entries[i].offset;
+    write_hex_image(out, addrwidth, addresses.data(), phrase_table.count, image_buffer.data, imagesize);
 }
 
 void write_hex_file(const syntax_node* playlist) {

@@ -5,16 +5,9 @@
 #include <cstdio>
 #include <string>
 
-struct syntax_node;
+#include "intel_hex.h"
 
-// HEX text collected in a large buffer and written to `file` in big blocks.
-struct hex_output {
-    FILE* file;
-    char* text;
-    size_t used;
-    size_t capacity;
-    bool failed;  // a block write failed
-};
+struct syntax_node;
 
 // The svi file's bytes before the command data: header, names, size, address table.
 std::string build_image_header();
@@ -25,10 +18,6 @@ std::string build_image_file();
 void write_image_file(const syntax_node* playlist);
 // Writes the Intel HEX file to the run's output file (errors 12, 31), then the size report.
 void write_hex_file(const syntax_node* playlist);
-// Appends one record line ":LLAAAATT<data>CC" to the HEX text.
-void write_hex_record(hex_output* out, uint8_t length, uint16_t address, uint8_t type, const uint8_t* data);
-// Writes the collected HEX text to the file; returns false when the write failed.
-bool flush_hex_output(hex_output* out);
 // Writes the whole HEX text of the current image (records and end record).
 void write_hex_records(hex_output* out);
 

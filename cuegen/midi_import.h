@@ -8,8 +8,5 @@
 void import_midi(const char* file_name, long line, const char* midi_name, uint32_t count,
                  const uint16_t* tracks);
 
-// Chip tone of each MIDI key 0..127, before pitch bend and octave folding.
-extern const uint32_t note_tone_table[128];
-
 // The chip tone (0..16383) of a key under a 14-bit pitch bend (8192: none).
 uint16_t tone_value(uint8_t key, uint16_t bend);

@@ -11,12 +11,12 @@
 # the per-input timeout (a script may loop for ever) are counted and skipped.
 #
 # Usage: scripts/run_fuzzers.sh [SECONDS [TARGET...]]
-#   TARGET: fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi (all by default)
+#   TARGET: fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi fuzz_image (all by default)
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-targets="${*:-fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi}"
+targets="${*:-fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi fuzz_image}"
 build="$root/build-fuzz"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -49,6 +49,9 @@ run_target() {
         set -- -dict="$root/tests/fuzz/script.dict" -max_len=4096 ;;
     fuzz_midi)
         cp "$root"/tests/fuzz/seeds/midi/* "$corpus/"
+        set -- -max_len=8192 ;;
+    fuzz_image)
+        cp "$root"/tests/fuzz/seeds/image/* "$corpus/"
         set -- -max_len=8192 ;;
     fuzz_wav_*)
         cp "$root"/tests/fuzz/seeds/wav/* "$corpus/"

@@ -8,8 +8,8 @@
 
 #include "adpcm_encoder.h"
 #include "byte_order.h"
+#include "chip_encoding.h"
 #include "converter_errors.h"
-#include "pcm_word.h"
 
 namespace {
 

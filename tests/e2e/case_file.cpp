@@ -2,9 +2,12 @@
 // format is reported with the file's name and the line's number.
 #include "case_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <sstream>
+
+#include "fixtures.h"
 
 namespace {
 
@@ -216,4 +219,50 @@ std::vector<std::string> text_lines(const std::string& text, bool* noeol) {
     *noeol = start < text.size();
     if (*noeol) lines.push_back(text.substr(start));
     return lines;
+}
+
+std::vector<uint8_t> parse_hex(const std::string& text) {
+    std::vector<uint8_t> out;
+    std::istringstream s(text);
+    std::string word;
+    while (s >> word) out.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+    return out;
+}
+
+namespace {
+
+// The bytes of a generated WAV file: its layout from the header, samples from the body.
+std::vector<uint8_t> make_wav_block(const block& b) {
+    wav_layout layout;
+    std::istringstream opts(b.arg);
+    std::string word;
+    opts >> word;  // the file name
+    while (opts >> word) {
+        size_t eq = word.find('=');
+        std::string key = word.substr(0, eq);
+        long long value = std::stoll(word.substr(eq + 1));
+        if (key == "channels") layout.channels = static_cast<uint16_t>(value);
+        else if (key == "rate") layout.rate = static_cast<uint32_t>(value);
+        else if (key == "bits") layout.bits = static_cast<uint16_t>(value);
+        else if (key == "format") layout.format_tag = static_cast<uint16_t>(value);
+        else if (key == "fmt") layout.fmt_size = static_cast<uint32_t>(value);
+        else if (key == "length") layout.data_length = value;
+    }
+    std::vector<int16_t> samples;
+    std::istringstream body(b.text);
+    long long s;
+    while (body >> s) samples.push_back(static_cast<int16_t>(s));
+    return make_wav(samples, layout);
+}
+
+}  // namespace
+
+void write_case_inputs(const test_case& c, const std::string& dir) {
+    for (const block& b : c.inputs) {
+        std::string path = dir + "/" + first_name(b.arg);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        if (b.kind == BLOCK_FILE) write_text_file(path, b.text);
+        else if (b.kind == BLOCK_FILE_HEX) write_file(path, parse_hex(b.text));
+        else write_file(path, make_wav_block(b));
+    }
 }

@@ -1,6 +1,7 @@
 // The records of an end-to-end case file and its parser; the format is
 // described at the top of e2e_runner.cpp.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ struct case_file {
 };
 
 case_file parse_case_file(const std::string& path);
+
+// Writes the case's input files (file, file-hex and wav blocks) into `dir`.
+void write_case_inputs(const test_case& c, const std::string& dir);
+// The bytes of a file-hex block or an output-hex expectation.
+std::vector<uint8_t> parse_hex(const std::string& text);
 
 // The header word of a block kind ("file", "stdout-raw", ...).
 const char* block_kind_name(block_kind kind);

@@ -158,14 +158,6 @@ std::vector<std::string> split_args(const std::string& text, const std::string& 
     return out;
 }
 
-std::vector<uint8_t> parse_hex(const std::string& text) {
-    std::vector<uint8_t> out;
-    std::istringstream s(text);
-    std::string word;
-    while (s >> word) out.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
-    return out;
-}
-
 std::string hex_of(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
     std::string out;
     char buf[4];
@@ -174,29 +166,6 @@ std::string hex_of(const std::vector<uint8_t>& bytes, size_t from, size_t count)
         out += buf;
     }
     return out;
-}
-
-std::vector<uint8_t> make_wav_block(const block& b) {
-    wav_layout layout;
-    std::istringstream opts(b.arg);
-    std::string word;
-    opts >> word;  // the file name
-    while (opts >> word) {
-        size_t eq = word.find('=');
-        std::string key = word.substr(0, eq);
-        long long value = std::stoll(word.substr(eq + 1));
-        if (key == "channels") layout.channels = static_cast<uint16_t>(value);
-        else if (key == "rate") layout.rate = static_cast<uint32_t>(value);
-        else if (key == "bits") layout.bits = static_cast<uint16_t>(value);
-        else if (key == "format") layout.format_tag = static_cast<uint16_t>(value);
-        else if (key == "fmt") layout.fmt_size = static_cast<uint32_t>(value);
-        else if (key == "length") layout.data_length = value;
-    }
-    std::vector<int16_t> samples;
-    std::istringstream body(b.text);
-    long long s;
-    while (body >> s) samples.push_back(static_cast<int16_t>(s));
-    return make_wav(samples, layout);
 }
 
 // Describes the first difference between two texts, by line.
@@ -274,16 +243,6 @@ run_result run_program(const std::string& exe, const std::vector<std::string>& a
     r.out = read_text(out_path);
     r.err = read_text(err_path);
     return r;
-}
-
-void write_inputs(const test_case& c, const std::string& dir) {
-    for (const block& b : c.inputs) {
-        std::string path = dir + "/" + first_name(b.arg);
-        fs::create_directories(fs::path(path).parent_path());
-        if (b.kind == BLOCK_FILE) write_text_file(path, b.text);
-        else if (b.kind == BLOCK_FILE_HEX) write_file(path, parse_hex(b.text));
-        else write_file(path, make_wav_block(b));
-    }
 }
 
 // A stream of a run as a block compares it: without the banner when the
@@ -407,7 +366,7 @@ void check_traced(const test_case& c, const std::vector<const tool*>& run_tools,
     std::string untraced = dir + ".untraced";
     fs::rename(dir, untraced);
     fs::create_directories(dir);
-    write_inputs(c, dir);
+    write_case_inputs(c, dir);
     std::vector<std::string> logs;
     for (size_t i = 0; i < c.runs.size(); ++i) {
         const tool& t = *run_tools[i];
@@ -473,7 +432,7 @@ bool run_case(const test_case& c, const std::string& bin_dir, const std::string&
     std::string dir = std::string(base) + "/work", capture = std::string(base) + "/capture";
     fs::create_directories(dir);
     fs::create_directories(capture);
-    write_inputs(c, dir);
+    write_case_inputs(c, dir);
 
     std::vector<run_result> results;
     for (size_t i = 0; i < c.runs.size(); ++i) {

@@ -1,0 +1,18 @@
+// Commands as script statements, with the comments the listing and the
+// decompiled script show.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "chip_encoding.h"
+
+// The statement of a decoded command: "setduration(200);", "stop;",
+// "stop(1);", "setclock(1,0,1);", "inline(0x06);". Not for ADPCM.
+std::string statement_text(const decoded_command& command);
+// A short comment for the statement, or "": the frequency and nearest note
+// of a tone, why a byte is inline.
+std::string statement_comment(const decoded_command& command);
+// "261.72 Hz, C4 +1 cents" for a tone value above 0; "rest" for 0.
+std::string tone_description(int32_t tone);
+// Seconds, three decimals: "1.920 s".
+std::string seconds_text(double seconds);

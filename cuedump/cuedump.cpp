@@ -1,0 +1,139 @@
+// cuedump: lists, checks and decompiles memory images.
+#include "cuedump.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "c_header.h"
+#include "chip_encoding.h"
+#include "decompiler.h"
+#include "dump_options.h"
+#include "image_checks.h"
+#include "listing.h"
+#include "output_file.h"
+#include "wav_writer.h"
+
+namespace {
+
+struct message_context {
+    std::string file;
+};
+
+void report(void* context, bool is_error, const std::string& what) {
+    const message_context& c = *static_cast<const message_context*>(context);
+    std::fprintf(stderr, "cuedump: %s: %s%s\n", c.file.c_str(), is_error ? "" : "warning: ", what.c_str());
+}
+
+int usage_error(const std::string& what) {
+    std::fprintf(stderr, "cuedump: %s\n%.*s", what.c_str(), static_cast<int>(std::strchr(dump_usage, '\n') + 1 - dump_usage),
+                 dump_usage);
+    return 2;
+}
+
+int failure(const std::string& file, const std::string& what) {
+    std::fprintf(stderr, "cuedump: %s: %s\n", file.c_str(), what.c_str());
+    return 1;
+}
+
+// The path without its extension, and its last component.
+std::string without_extension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? path.substr(0, dot) : path;
+}
+
+std::string last_component(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Opens the output: the named file (through a temporary file) or standard output.
+bool open_output(output_file& out, const std::string& path, const char* mode) {
+    if (path.empty()) {
+        output_open_stdout(out);
+        return true;
+    }
+    return output_open(out, path, mode);
+}
+
+// Writes a WAV file of PCM words (their samples, converted a block at a
+// time) or of decoded samples.
+bool write_side_wav(FILE* file, const side_wav& wav) {
+    if (!wav.pcm_words) return wav_write(file, 8000, wav.samples.data(), wav.samples.size());
+    const std::array<uint8_t, 44> header = wav_header_bytes(8000, wav.pcm_count);
+    if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) return false;
+    std::vector<int16_t> block(32768);
+    for (uint32_t done = 0; done < wav.pcm_count;) {
+        const uint32_t n = std::min<uint32_t>(wav.pcm_count - done, static_cast<uint32_t>(block.size()));
+        for (uint32_t i = 0; i < n; ++i) block[i] = pcm_word_sample(wav.pcm_words + 2 * (size_t{done} + i));
+        if (!wav_write_samples(file, block.data(), n)) return false;
+        done += n;
+    }
+    return true;
+}
+
+int write_wavs(const std::string& directory, const std::vector<side_wav>& wavs) {
+    for (const side_wav& wav : wavs) {
+        const std::string path = directory + wav.name;
+        output_file out;
+        if (!output_open(out, path, "wb")) return failure(path, std::string("cannot open: ") + std::strerror(errno));
+        if (!write_side_wav(out.stream, wav)) {
+            output_abandon(out);
+            return failure(path, "write failed");
+        }
+        if (!output_commit(out)) return failure(path, "write failed");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run_cuedump(int argc, char** argv) {
+    dump_options options;
+    std::string error;
+    if (!parse_dump_options(argc - 1, argv + 1, options, error)) return usage_error(error);
+    if (options.help) {
+        std::fputs(dump_usage, stdout);
+        return 0;
+    }
+    message_context messages = {options.image};
+    const image_host host = {report, &messages};
+    loaded_image image;
+    if (!load_image_file(options.image, options.address_width, host, image)) return 1;
+    for (const std::string& warning : image_warnings(image)) report(&messages, false, warning);
+
+    text_sink text;
+    decompiled_script script;
+    if (options.mode == MODE_SCRIPT) {
+        const std::string stem = options.output.empty() ? "cuedump" : without_extension(options.output);
+        const std::string script_name = options.output.empty() ? "script.svs" : last_component(options.output);
+        if (!decompile(image, last_component(options.image), script_name, last_component(stem), script, error))
+            return failure(options.image, error);
+        if (!script.wavs.empty() && options.output.empty())
+            return usage_error("-s needs an output file: the image holds sample data that goes into WAV files beside it");
+        const int status = write_wavs(options.output.substr(0, options.output.size() - script_name.size()), script.wavs);
+        if (status) return status;
+        text.buffer = std::move(script.text);
+    } else if (options.mode == MODE_HEADER) {
+        if (!size_field_matches(image))
+            return failure(options.image, "the size field does not match the data: no header is written");
+        write_c_header(image, last_component(options.image),
+                       options.output.empty() ? options.image : options.output, text);
+    }
+
+    output_file out;
+    if (!open_output(out, options.output, "w"))
+        return failure(options.output, std::string("cannot open: ") + std::strerror(errno));
+    text.file = out.stream;
+    if (options.mode == MODE_LISTING) write_listing(image, options.image, options.verbose, text);
+    const std::string shown = options.output.empty() ? "<stdout>" : options.output;
+    if (!sink_flush(text)) {
+        output_abandon(out);
+        return failure(shown, "write failed");
+    }
+    if (!output_commit(out)) return failure(shown, "write failed");
+    return 0;
+}

@@ -1,0 +1,26 @@
+// The command line of cuedump.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum dump_mode {
+    MODE_LISTING,
+    MODE_HEADER,   // -c
+    MODE_SCRIPT,   // -s
+};
+
+struct dump_options {
+    dump_mode mode = MODE_LISTING;
+    bool verbose = false;          // -v
+    uint32_t address_width = 0;    // -a16 / -a24; 0 when not given
+    bool help = false;             // -h
+    std::string image;
+    std::string output;            // empty: standard output
+};
+
+// Reads the arguments (program name excluded). False, with `error`, for a
+// command line that cannot work.
+bool parse_dump_options(int count, char* const* arguments, dump_options& options, std::string& error);
+
+// The usage text.
+extern const char* const dump_usage;
