@@ -27,19 +27,7 @@ memory_slack_kib=8192  # what a run may use beyond its image or file
 
 # ---- peers and build ----
 
-peer_packages="lua5.4 sox srecord xxd time python3"
-missing=""
-for p in $peer_packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [[ -n $missing ]]; then
-    echo "Installing:$missing"
-    as_root=""
-    [[ $(id -u) -eq 0 ]] || as_root="sudo"
-    $as_root apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing > /dev/null
-fi
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" lua5.4 sox srecord xxd time python3
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF > /dev/null
 cmake --build "$build" --target cuegen sndarray cuedump cueplay > /dev/null
 cuegen=$build/bin/cuegen

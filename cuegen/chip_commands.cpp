@@ -4,7 +4,15 @@
 #include "diagnostics.h"
 #include "memory_image.h"
 
+namespace {
+
 bool stop_generated = false;
+
+}  // namespace
+
+bool stop_was_generated() { return stop_generated; }
+
+void set_stop_generated(bool generated) { stop_generated = generated; }
 
 void emit_command(const char* file_name, long line, int byte_count, const int* bytes) {
     if (byte_count < 1 || byte_count > 4) internal_error();

@@ -4,8 +4,10 @@
 
 #include "chip_encoding.h"
 
-// Set right after a stop has been emitted; cleared at playlist and phrase start.
-extern bool stop_generated;
+// The stop rule's flag: set right after a stop has been emitted, cleared at
+// playlist and phrase start.
+bool stop_was_generated();
+void set_stop_generated(bool generated);
 
 // Appends one command of 1..4 bytes (low 8 bits of each value) after the
 // configuration, stop-rule and budget checks.

@@ -3,17 +3,21 @@
 
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "chip_commands.h"
+#include "codegen_internal.h"
+#include "codegen_trace.h"
 #include "diagnostics.h"
 #include "image.h"
 #include "image_writers.h"
 #include "memory_image.h"
 #include "midi_import.h"
+#include "node_kinds.h"
 #include "options.h"
 #include "symbols.h"
 #include "syntax_tree.h"
@@ -31,121 +35,13 @@ constexpr uint32_t max_call_depth = 1000;
 // recursion also nests blocks.
 constexpr uint32_t max_block_depth_at_call = 6000;
 
-bool tracing = false;             // the trace flag of the run, read when generation starts
-bool playlist_handled = false;    // error 43 for a second playlist
-bool global_hits_shadowed = false;  // a variable or parameter has the name of a global
-uint32_t call_depth = 0;
-uint32_t block_depth = 0;
-
-// The file name of a node for trace lines (never null).
-inline const char* where(const syntax_node* node) { return node->file_name ? node->file_name : ""; }
-
 // ---- errors (kept out of line so the recursive frames stay small) ----
-
-[[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node) {
-    fatal_error(code, node->file_name, node->line);
-}
-
-[[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node, const char* text) {
-    fatal_error(code, node->file_name, node->line, text);
-}
 
 [[noreturn, gnu::cold, gnu::noinline]] void list_index_error(const syntax_node* node, int32_t index) {
     fatal_error(ERR_LIST_INDEX_RANGE, node->file_name, node->line, node->text, static_cast<long>(index));
 }
 
-// ---- trace lines (only called while tracing) ----
-
-[[gnu::cold, gnu::noinline]] void trace_read(const syntax_node* node, int32_t value) {
-    trace_message("%s:%ld: %s -> %ld\n", where(node), static_cast<long>(node->line), node->text,
-                  static_cast<long>(value));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_update(const syntax_node* node, int32_t shown, int32_t stored) {
-    const char* format = "";
-    switch (node->kind) {
-    case NODE_POST_INCREMENT: format = "%s:%ld: %s++ -> %ld, %ld -> %s\n"; break;
-    case NODE_POST_DECREMENT: format = "%s:%ld: %s-- -> %ld, %ld -> %s\n"; break;
-    case NODE_PRE_INCREMENT: format = "%s:%ld: ++%s -> %ld, %ld -> %s\n"; break;
-    default: format = "%s:%ld: --%s -> %ld, %ld -> %s\n"; break;
-    }
-    trace_message(format, where(node), static_cast<long>(node->line), node->text, static_cast<long>(shown),
-                  static_cast<long>(stored), node->text);
-}
-
-[[gnu::cold, gnu::noinline]] void trace_unary(const syntax_node* node, int32_t value, int32_t result) {
-    static const char operators[] = "+-!~";
-    trace_message("%s:%ld: %c%ld -> %ld\n", where(node), static_cast<long>(node->line),
-                  operators[node->kind - NODE_UNARY_PLUS], static_cast<long>(value), static_cast<long>(result));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_binary(const syntax_node* node, int32_t left, int32_t right,
-                                               int32_t result) {
-    static const char* const operators[] = {"*", "/", "%", "+", "-", "<", ">", "<=",
-                                            ">=", "==", "!=", "&", "^", "|", "&&", "||"};
-    trace_message("%s:%ld: (%ld %s %ld) -> %ld\n", where(node), static_cast<long>(node->line),
-                  static_cast<long>(left), operators[node->kind - NODE_MULTIPLY], static_cast<long>(right),
-                  static_cast<long>(result));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_list(const syntax_node* node, const char* format, int32_t first,
-                                             int32_t second) {
-    trace_message(format, where(node), static_cast<long>(node->line), node->text, static_cast<long>(first),
-                  static_cast<long>(second));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_line(const syntax_node* node, const char* format) {
-    trace_message(format, where(node), static_cast<long>(node->line));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_value(const syntax_node* node, const char* format, int32_t value) {
-    trace_message(format, where(node), static_cast<long>(node->line), static_cast<long>(value));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_assign(const syntax_node* node, int32_t value) {
-    trace_message("%s:%ld: %ld -> %s\n", where(node), static_cast<long>(node->line), static_cast<long>(value),
-                  node->text);
-}
-
-[[gnu::cold, gnu::noinline]] void trace_command(const syntax_node* node, const int32_t* operands) {
-    const long line = node->line;
-    const char* file = where(node);
-    switch (node->kind) {
-    case NODE_RESET: trace_message("%s:%ld: reset;\n", file, line); break;
-    case NODE_STOP: trace_message("%s:%ld: stop(%d);\n", file, line, operands[0]); break;
-    case NODE_SETDURATION: trace_message("%s:%ld: setduration(%d);\n", file, line, operands[0]); break;
-    case NODE_PLAYTONE: trace_message("%s:%ld: playtone(%d);\n", file, line, operands[0]); break;
-    case NODE_MUTE: trace_message("%s:%ld: mute;\n", file, line); break;
-    case NODE_UNMUTE: trace_message("%s:%ld: unmute;\n", file, line); break;
-    case NODE_SETVOLUME: trace_message("%s:%ld: setvolume(%d);\n", file, line, operands[0]); break;
-    case NODE_SETOUTPUTS: trace_message("%s:%ld: setoutputs(%d);\n", file, line, operands[0]); break;
-    case NODE_SETCLOCK:
-        trace_message("%s:%ld: setclock(%ld,%ld,%ld);\n", file, line, static_cast<long>(operands[0]),
-                      static_cast<long>(operands[1]), static_cast<long>(operands[2]));
-        break;
-    case NODE_PLAYPCM: trace_message("%s:%ld: playpcm(%ld);\n", file, line, static_cast<long>(operands[0])); break;
-    case NODE_INLINE: trace_message("%s:%ld: inline(%d);\n", file, line, operands[0]); break;
-    default: break;
-    }
-}
-
-[[gnu::cold, gnu::noinline]] void trace_sound(const syntax_node* node, const char* command, const char* file_name,
-                                              int32_t gain) {
-    trace_message("%s:%ld: %s(\"%s\",%d);\n", where(node), static_cast<long>(node->line), command, file_name, gain);
-}
-
 // ---- name resolution ----
-
-// The symbol cached on `node` for `scope`, when it is still the right one.
-// Symbols are never removed, so a hit in the scope itself stays valid; a hit
-// found by falling back to the global scope stays valid only while no
-// variable or parameter has been created under the name of a global.
-inline symbol* cached_symbol(const syntax_node* node, const char* scope, bool global_fallback) {
-    symbol* entry = node->cached_symbol;
-    if (!entry || node->cached_scope != scope) return nullptr;
-    if (!node->cached_from_global) return entry;
-    return global_fallback && !global_hits_shadowed ? entry : nullptr;
-}
 
 // Looks the node's name up in `scope` (then in the global scope when allowed) and caches the hit.
 [[gnu::noinline]] symbol* lookup_name(syntax_node* node, const char* scope, bool global_fallback) {
@@ -172,30 +68,11 @@ inline symbol* resolve(syntax_node* node, const char* scope, bool global_fallbac
 // Creates a variable or parameter in `scope` and caches it on the node.
 symbol* create_symbol(syntax_node* node, const char* scope) {
     symbol* entry = insert_symbol(scope, node->text);
-    if (!global_hits_shadowed && lookup_symbol(global_scope, node->text)) global_hits_shadowed = true;
+    if (!codegen_state.global_hits_shadowed && lookup_symbol(global_scope, node->text)) codegen_state.global_hits_shadowed = true;
     node->cached_symbol = entry;
     node->cached_scope = scope;
     node->cached_from_global = false;
     return entry;
-}
-
-// The variable a name stands for: error 3 when missing, 38 when not a variable.
-[[gnu::noinline]] symbol* variable_symbol(syntax_node* node, const char* scope) {
-    symbol* entry = resolve(node, scope, false);
-    if (!entry) node_error(ERR_UNDEFINED_SYMBOL, node, node->text);
-    if (entry->definition) node_error(ERR_NOT_A_VARIABLE, node, node->text);
-    return entry;
-}
-
-// The variable a name stands for, taken straight from the node's cache when
-// that holds it (the common case inside loops), else as variable_symbol finds it.
-// (A node's cached scope is only set together with its cached symbol.)
-inline symbol* variable_of(syntax_node* node, const char* scope) {
-    if (node->cached_scope == scope && !node->cached_from_global) {
-        symbol* entry = node->cached_symbol;
-        if (!entry->definition) return entry;
-    }
-    return variable_symbol(node, scope);
 }
 
 // The list definition a name stands for: error 3 when missing, 39 when not a list.
@@ -207,17 +84,6 @@ syntax_node* list_definition(syntax_node* node, const char* scope) {
     return entry->definition;
 }
 
-// The text a file-name or print argument stands for (a string, or a name of
-// one in the current scope), or none.
-const char* string_item(syntax_node* node, const char* scope) {
-    if (!node) return nullptr;
-    if (node->kind == NODE_STRING) return node->text;
-    if (node->kind != NODE_IDENTIFIER) return nullptr;
-    symbol* entry = resolve(node, scope, false);
-    if (entry && entry->definition && entry->definition->kind == NODE_STRING) return entry->definition->text;
-    return nullptr;
-}
-
 // ---- expressions ----
 // The evaluator comes in two forms chosen once per run: with trace lines
 // (`traced`) and without. Without tracing, each expression node gets a small
@@ -225,34 +91,10 @@ const char* string_item(syntax_node* node, const char* scope) {
 // evaluated (see fast_value); the traced form walks the tree generically.
 
 template <bool traced> int32_t evaluate_as(const char* scope, syntax_node* node);
-int32_t fast_value(const char* scope, syntax_node* node);
 
 // Evaluates one expression in the form the run needs.
 inline int32_t evaluate(const char* scope, syntax_node* node) {
-    return tracing ? evaluate_as<true>(scope, node) : fast_value(scope, node);
-}
-
-// Wrapping 32-bit arithmetic on the two operand values.
-inline int32_t binary_result(node_kind kind, int32_t a, int32_t b) {
-    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-    switch (kind) {
-    case NODE_MULTIPLY: return static_cast<int32_t>(ua * ub);
-    case NODE_DIVIDE: return b == -1 ? static_cast<int32_t>(0u - ua) : a / b;  // INT_MIN / -1 wraps
-    case NODE_MODULUS: return b == -1 ? 0 : a % b;
-    case NODE_ADD: return static_cast<int32_t>(ua + ub);
-    case NODE_SUBTRACT: return static_cast<int32_t>(ua - ub);
-    case NODE_LESS_THAN: return a < b;
-    case NODE_GREATER_THAN: return a > b;
-    case NODE_LESS_THAN_OR_EQUAL: return a <= b;
-    case NODE_GREATER_THAN_OR_EQUAL: return a >= b;
-    case NODE_EQUAL: return a == b;
-    case NODE_NOT_EQUAL: return a != b;
-    case NODE_BITWISE_AND: return static_cast<int32_t>(ua & ub);
-    case NODE_BITWISE_XOR: return static_cast<int32_t>(ua ^ ub);
-    case NODE_BITWISE_OR: return static_cast<int32_t>(ua | ub);
-    case NODE_LOGICAL_AND: return a != 0 && b != 0;
-    default: return a != 0 || b != 0;  // NODE_LOGICAL_OR
-    }
+    return codegen_state.tracing ? evaluate_as<true>(scope, node) : fast_value(scope, node);
 }
 
 // A variable's value.
@@ -293,25 +135,16 @@ int32_t update_variable(const char* scope, syntax_node* node) {
     const int32_t index = evaluate(scope, node->operand1);
     if (index < 0 || static_cast<uint64_t>(index) >= elements.count) list_index_error(node, index);
     const int32_t value = evaluate(global_scope, elements.items[index]);
-    if (tracing) trace_list(node, "%s:%ld: %s[%ld] -> %ld\n", index, value);
+    if (codegen_state.tracing) trace_list_element(node, index, value);
     return value;
 }
 
 // length(name): the number of elements of the list.
 [[gnu::noinline]] int32_t list_length(const char* scope, syntax_node* node) {
     const int32_t count = static_cast<int32_t>(list_elements_of(list_definition(node, scope)).count);
-    if (tracing) trace_message("%s:%ld: length(%s) -> %ld\n", where(node), static_cast<long>(node->line),
-                               node->text, static_cast<long>(count));
+    if (codegen_state.tracing) trace_list_length(node, count);
     return count;
 }
-
-// True for the kinds of the two-operand operators (numbered from
-// NODE_MULTIPLY to NODE_LOGICAL_OR, in the order of binary_result).
-inline bool is_binary(node_kind kind) { return kind >= NODE_MULTIPLY && kind <= NODE_LOGICAL_OR; }
-
-// The operator nodes of the chains being evaluated, outermost first; each
-// evaluate_binary_chain call owns the entries above the size it found.
-std::vector<syntax_node*> binary_chain;
 
 // A binary operator, with the operators nested in its left operand: 1 + 2 +
 // 3 + ... nests to the left as deep as the chain is long, without any limit
@@ -320,20 +153,18 @@ std::vector<syntax_node*> binary_chain;
 // only grows with the nesting of right operands and parentheses.
 template <bool traced>
 [[gnu::noinline]] int32_t evaluate_binary_chain(const char* scope, syntax_node* node) {
-    const size_t base = binary_chain.size();
+    const size_t base = codegen_state.binary_chain.size();
     syntax_node* leftmost = node;
-    for (; leftmost && is_binary(leftmost->kind); leftmost = leftmost->operand1) binary_chain.push_back(leftmost);
+    for (; leftmost && is_binary(leftmost->kind); leftmost = leftmost->operand1) codegen_state.binary_chain.push_back(leftmost);
     int32_t left = operand_value<traced>(scope, leftmost);
-    for (size_t i = binary_chain.size(); i > base; --i) {
-        syntax_node* link = binary_chain[i - 1];
+    for (size_t i = codegen_state.binary_chain.size(); i > base; --i) {
+        syntax_node* link = codegen_state.binary_chain[i - 1];
         const int32_t right = operand_value<traced>(scope, link->operand2);
-        if (right == 0 && (link->kind == NODE_DIVIDE || link->kind == NODE_MODULUS))
-            node_error(ERR_DIVISION_BY_ZERO, link);
-        const int32_t result = binary_result(link->kind, left, right);
+        const int32_t result = operator_result(link, link->kind, left, right);
         if (traced) trace_binary(link, left, right, result);
         left = result;
     }
-    binary_chain.resize(base);
+    codegen_state.binary_chain.resize(base);
     return left;
 }
 
@@ -372,123 +203,6 @@ template <bool traced>
     }
 }
 
-// ---- specialised evaluators (untraced runs) ----
-
-using evaluator = int32_t (*)(const char* scope, syntax_node* node);
-
-// What a binary operator's operand is: its value is read in place for the
-// first two, the third calls the operand's own evaluator.
-enum operand_shape { SHAPE_CONSTANT, SHAPE_VARIABLE, SHAPE_EXPRESSION };
-constexpr size_t shape_count = 3;
-constexpr size_t binary_kind_count = NODE_LOGICAL_OR - NODE_MULTIPLY + 1;
-
-template <operand_shape shape>
-inline int32_t shaped_value(const char* scope, syntax_node* node) {
-    if constexpr (shape == SHAPE_CONSTANT)
-        return node->value;
-    else if constexpr (shape == SHAPE_VARIABLE)
-        return variable_of(node, scope)->value;
-    else
-        return node->fast_evaluate(scope, node);
-}
-
-// A binary operator with both operand shapes fixed; same order, errors and
-// results as evaluate_as.
-template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
-[[gnu::always_inline]] inline int32_t binary_value(const char* scope, syntax_node* node) {
-    const int32_t left = shaped_value<left_shape>(scope, node->operand1);
-    const int32_t right = shaped_value<right_shape>(scope, node->operand2);
-    if constexpr (kind == NODE_DIVIDE || kind == NODE_MODULUS)
-        if (right == 0) node_error(ERR_DIVISION_BY_ZERO, node);
-    return binary_result(kind, left, right);
-}
-
-// The code made for one binary operator and operand shapes: its evaluator,
-// and (further down) an assignment and a while loop with it inlined.
-template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
-struct binary_form {
-    static int32_t evaluate(const char* scope, syntax_node* node) {
-        return binary_value<kind, left_shape, right_shape>(scope, node);
-    }
-    static void assign(const char* scope, syntax_node* node);
-    static void loop(const char* scope, syntax_node* node);
-};
-
-// Binary forms are numbered (kind - NODE_MULTIPLY, left shape, right shape).
-constexpr size_t binary_form_count = binary_kind_count * shape_count * shape_count;
-constexpr size_t no_binary_form = binary_form_count;
-
-template <size_t index>
-using numbered_binary_form = binary_form<static_cast<node_kind>(NODE_MULTIPLY + index / (shape_count * shape_count)),
-                                         static_cast<operand_shape>(index / shape_count % shape_count),
-                                         static_cast<operand_shape>(index % shape_count)>;
-
-template <size_t... index>
-constexpr std::array<evaluator, sizeof...(index)> make_binary_evaluators(std::index_sequence<index...>) {
-    return {&numbered_binary_form<index>::evaluate...};
-}
-constexpr auto binary_evaluators = make_binary_evaluators(std::make_index_sequence<binary_form_count>{});
-
-// True when `node` heads a chain of at least long_chain binary operators
-// nested through their left operands (1 + 2 + 3 + ...). Such a chain gets no
-// specialised evaluators, whose calls would nest as deep as the chain: it is
-// evaluated generically, with a loop (evaluate_binary_chain).
-constexpr int long_chain = 64;
-bool heads_long_chain(const syntax_node* node) {
-    for (int length = 0; length < long_chain; ++length) {
-        if (!node || !is_binary(node->kind)) return false;
-        node = node->operand1;
-    }
-    return true;
-}
-
-// The number of the binary form of `node`, or no_binary_form.
-size_t binary_form_of(const syntax_node* node) {
-    if (!node || !is_binary(node->kind) || !node->operand1 || !node->operand2)
-        return no_binary_form;
-    if (heads_long_chain(node)) return no_binary_form;
-    size_t index = node->kind - NODE_MULTIPLY;
-    for (const syntax_node* operand : {node->operand1, node->operand2}) {
-        operand_shape shape = SHAPE_EXPRESSION;
-        if (operand->kind == NODE_CONSTANT)
-            shape = SHAPE_CONSTANT;
-        else if (operand->kind == NODE_IDENTIFIER)
-            shape = SHAPE_VARIABLE;
-        index = index * shape_count + shape;
-    }
-    return index;
-}
-
-int32_t evaluate_constant(const char*, syntax_node* node) { return node->value; }
-int32_t evaluate_variable(const char* scope, syntax_node* node) { return variable_of(node, scope)->value; }
-int32_t evaluate_generic(const char* scope, syntax_node* node) { return evaluate_as<false>(scope, node); }
-
-// Picks the evaluators of `node` and of the operands it evaluates through them.
-evaluator prepare_evaluator(syntax_node* node) {
-    evaluator chosen = evaluate_generic;
-    const size_t form = binary_form_of(node);
-    if (node->kind == NODE_CONSTANT) {
-        chosen = evaluate_constant;
-    } else if (node->kind == NODE_IDENTIFIER) {
-        chosen = evaluate_variable;
-    } else if (form != no_binary_form) {
-        for (syntax_node* operand : {node->operand1, node->operand2})
-            if (operand->kind != NODE_CONSTANT && operand->kind != NODE_IDENTIFIER && !operand->fast_evaluate)
-                prepare_evaluator(operand);
-        chosen = binary_evaluators[form];
-    }
-    node->fast_evaluate = chosen;
-    return chosen;
-}
-
-// Evaluates an expression through its specialised evaluator (picked on first use).
-[[gnu::hot]] int32_t fast_value(const char* scope, syntax_node* node) {
-    if (!node) return 0;
-    evaluator chosen = node->fast_evaluate;
-    if (!chosen) chosen = prepare_evaluator(node);
-    return chosen(scope, node);
-}
-
 // An expression's value in the form `traced` asks for.
 template <bool traced>
 inline int32_t expression_value(const char* scope, syntax_node* node) {
@@ -504,7 +218,7 @@ template <bool traced> void execute_list_as(const char* scope, syntax_node* list
 
 // Executes a statement list in the form the run needs.
 inline void execute_list(const char* scope, syntax_node* list) {
-    if (tracing)
+    if (codegen_state.tracing)
         execute_list_as<true>(scope, list);
     else
         execute_list_as<false>(scope, list);
@@ -512,20 +226,9 @@ inline void execute_list(const char* scope, syntax_node* list) {
 
 // The command layout of a playback statement kind.
 const command_format& format_of(node_kind kind) {
-    switch (kind) {
-    case NODE_RESET: return format_reset;
-    case NODE_STOP: return format_stop;
-    case NODE_SETDURATION: return format_setduration;
-    case NODE_PLAYTONE: return format_playtone;
-    case NODE_MUTE: return format_mute;
-    case NODE_UNMUTE: return format_unmute;
-    case NODE_SETVOLUME: return format_setvolume;
-    case NODE_SETOUTPUTS: return format_setoutputs;
-    case NODE_SETCLOCK: return format_setclock;
-    case NODE_PLAYPCM: return format_playpcm;
-    case NODE_INLINE: return format_inline;
-    default: internal_error();
-    }
+    const command_format* format = node_kind_info(kind).format;
+    if (!format) internal_error();
+    return *format;
 }
 
 // A playback statement: operands left to right, trace, range check, emit.
@@ -534,16 +237,16 @@ const command_format& format_of(node_kind kind) {
     int32_t operands[3] = {0, 0, 0};
     syntax_node* const expressions[3] = {node->operand1, node->operand2, node->operand3};
     for (int i = 0; i < format.operand_count; ++i) operands[i] = evaluate(scope, expressions[i]);
-    if (tracing) trace_command(node, operands);
+    if (codegen_state.tracing) trace_command(node->file_name, node->line, node->kind, operands);
     emit_statement_command(format, node->file_name, node->line, operands);
 }
 
 // playPCM: a WAV file (with an optional gain) or a single sample value.
 [[gnu::noinline]] void execute_playpcm(const char* scope, syntax_node* node) {
-    const char* wav_name = string_item(node->operand1, scope);
+    const char* wav_name = string_argument(scope, node->operand1);
     if (wav_name) {
         const int32_t gain = evaluate(scope, node->operand2);
-        if (tracing) trace_sound(node, "playpcm", wav_name, gain);
+        if (codegen_state.tracing) trace_sound(node, wav_name, gain);
         emit_samples(node, wav_name, SAMPLE_PCM, gain);
     } else if (node->operand2) {
         fatal_error(ERR_SYNTAX, node->file_name, node->line);  // a gain for a sound with no file name
@@ -554,44 +257,44 @@ const command_format& format_of(node_kind kind) {
 
 // playADPCM: a WAV file with an optional gain.
 [[gnu::noinline]] void execute_playadpcm(const char* scope, syntax_node* node) {
-    const char* wav_name = string_item(node->operand1, scope);
+    const char* wav_name = string_argument(scope, node->operand1);
     if (!wav_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
     const int32_t gain = evaluate(scope, node->operand2);
-    if (tracing) trace_sound(node, "playadpcm", wav_name, gain);
+    if (codegen_state.tracing) trace_sound(node, wav_name, gain);
     emit_samples(node, wav_name, SAMPLE_ADPCM, gain);
 }
 
 // playMIDI: the file name and its track numbers, handed to the MIDI import.
 [[gnu::noinline]] void execute_playmidi(const char* scope, syntax_node* node) {
-    const char* midi_name = string_item(node->operand1, scope);
+    const char* midi_name = string_argument(scope, node->operand1);
     if (!midi_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
     uint32_t count = 0;
     for (syntax_node* track = node->operand2; track; track = track->next) ++count;
-    if (tracing) trace_message("%s:%ld: playMIDI(\"%s\"", where(node), static_cast<long>(node->line), midi_name);
+    if (codegen_state.tracing) trace_midi_begin(node, midi_name);
     if (count == 0) internal_error();
-    uint16_t* tracks = static_cast<uint16_t*>(std::malloc(count * sizeof(uint16_t)));
-    if (!tracks) node_error(ERR_OUT_OF_MEMORY, node);
-    struct releaser {  // the values are released however the statement ends
-        uint16_t* values;
-        ~releaser() { std::free(values); }
-    } release{tracks};
+    std::vector<uint16_t> tracks;
+    try {
+        tracks.resize(count);
+    } catch (const std::bad_alloc&) {
+        node_error(ERR_OUT_OF_MEMORY, node);
+    }
     int parameter = 2;
     uint32_t i = 0;
     for (syntax_node* track = node->operand2; track; track = track->next, ++parameter, ++i) {
         const int32_t value = evaluate(scope, track);
         if (value < 0 || value > 65535) fatal_error(ERR_PARAMETER_RANGE, node->file_name, node->line, parameter, value);
         tracks[i] = static_cast<uint16_t>(value);
-        if (tracing) trace_message(",%ld", static_cast<long>(value));
+        if (codegen_state.tracing) trace_midi_track(value);
     }
-    if (tracing) trace_message(");\n");
-    import_midi(node->file_name, node->line, midi_name, count, tracks);
+    if (codegen_state.tracing) trace_midi_end();
+    import_midi(node->file_name, node->line, midi_name, count, tracks.data());
 }
 
 // print: strings as they are, other items as decimal values, then a line end.
 [[gnu::noinline]] void execute_print(const char* scope, syntax_node* node) {
     if (run_options->ignore_print) return;
     for (syntax_node* item = node->operand1; item; item = item->next) {
-        const char* text = string_item(item, scope);
+        const char* text = string_argument(scope, item);
         if (text)
             print_message("%s", text);
         else
@@ -612,22 +315,10 @@ const command_format& format_of(node_kind kind) {
     assigned = true;
 }
 
-// The symbol an assignment stores into; created (as 0) when the name is new.
-[[gnu::noinline]] symbol* assignment_target(const char* scope, syntax_node* node) {
-    symbol* entry = resolve(node, scope, false);
-    if (!entry)
-        entry = create_symbol(node, scope);
-    else if (entry->definition)
-        node_error(ERR_ASSIGN_TO_SEQUENCE_OR_LIST, node, node->text);
-    return entry;
-}
-
 // name = expression: the variable is created (as 0) before the right side is evaluated.
 template <bool traced>
 inline void execute_assign(const char* scope, syntax_node* node) {
-    symbol* entry = node->cached_symbol;
-    if (!entry || node->cached_scope != scope || node->cached_from_global || entry->definition)
-        entry = assignment_target(scope, node);
+    symbol* entry = assigned_symbol(scope, node);
     const int32_t value = expression_value<traced>(scope, node->operand1);
     entry->value = value;
     if (traced) trace_assign(node, value);
@@ -653,12 +344,12 @@ void append_argument(std::string& text, const symbol* parameter) {
     if (!entry) node_error(ERR_UNDEFINED_SEQUENCE, call, call->text);
     syntax_node* definition = entry->definition;
     if (!definition || definition->kind != NODE_SEQUENCE_DEFINITION) node_error(ERR_NOT_A_SEQUENCE, call, call->text);
-    if (call_depth >= max_call_depth || block_depth >= max_block_depth_at_call)
+    if (codegen_state.call_depth >= max_call_depth || codegen_state.block_depth >= max_block_depth_at_call)
         node_error(ERR_CALL_NESTING_TOO_DEEP, call, call->text);
 
     const char* callee = definition->text;  // the sequence's scope
     const bool top_level = std::strcmp(scope, playlist_scope) == 0;
-    const bool want_text = top_level || tracing;  // the call text is only shown or stored then
+    const bool want_text = top_level || codegen_state.tracing;  // the call text is only shown or stored then
     std::string text;
     if (want_text) {
         text = call->text;
@@ -687,22 +378,22 @@ void append_argument(std::string& text, const symbol* parameter) {
         if (want_text) append_argument(text, bound);
     }
     if (want_text) text += ')';
-    if (tracing) trace_message("%s:%ld: Calling %s\n", where(call), static_cast<long>(call->line), text.c_str());
+    if (codegen_state.tracing) trace_call(call, text.c_str());
     if (top_level) {
         begin_phrase(call->file_name, call->line, text.c_str());
-        stop_generated = false;
+        set_stop_generated(false);
     }
     if (parameter || argument) node_error(ERR_PARAMETER_COUNT, call, call->text);
 
-    ++call_depth;
+    ++codegen_state.call_depth;
     execute_list(callee, definition->operand2);
-    --call_depth;
-    if (top_level && !stop_generated) node_error(ERR_PHRASE_WITHOUT_STOP, call);
+    --codegen_state.call_depth;
+    if (top_level && !stop_was_generated()) node_error(ERR_PHRASE_WITHOUT_STOP, call);
 }
 
 // abort: ends the run with status -1; nothing is written.
 [[noreturn, gnu::noinline]] void execute_abort(const syntax_node* node) {
-    if (tracing) trace_line(node, "%s:%ld: abort;\n");
+    if (codegen_state.tracing) trace_abort(node);
     end_run(-1);
 }
 
@@ -715,7 +406,7 @@ inline void execute_statement(const char* scope, syntax_node* node) {
     case NODE_WHILE:
         for (;;) {
             const int32_t condition = expression_value<traced>(scope, node->operand1);
-            if (traced) trace_value(node, "%s:%ld: while(%d)\n", condition);
+            if (traced) trace_condition(node, condition);
             if (condition == 0) break;
             execute_list_as<traced>(scope, node->operand2);
         }
@@ -723,8 +414,8 @@ inline void execute_statement(const char* scope, syntax_node* node) {
     case NODE_IF: {
         const int32_t condition = expression_value<traced>(scope, node->operand1);
         if (traced) {
-            trace_value(node, "%s:%ld: if(%d)\n", condition);
-            if (condition == 0) trace_line(node, "%s:%ld: else\n");
+            trace_condition(node, condition);
+            if (condition == 0) trace_else(node);
         }
         execute_list_as<traced>(scope, condition != 0 ? node->operand2 : node->operand3);
         break;
@@ -751,180 +442,18 @@ inline void execute_statement(const char* scope, syntax_node* node) {
     }
 }
 
-// ---- prepared statements (untraced runs) ----
-// A statement list gets, the first time it runs without tracing, an executor
-// on every statement (and evaluators on their expressions), nested lists
-// included; loops then run without dispatching on node kinds.
-
-using statement_executor = void (*)(const char* scope, syntax_node* node);
-
-void prepare_statements(syntax_node* list);
-
-// Runs the statements of a prepared list (the caller keeps the block depth).
-inline void run_prepared(const char* scope, syntax_node* list) {
-    for (syntax_node* node = list; node; node = node->next) node->fast_execute(scope, node);
-}
-
-// The symbol an assignment stores into, from the node's cache when that holds it.
-inline symbol* assigned_symbol(const char* scope, syntax_node* node) {
-    symbol* entry = node->cached_symbol;
-    if (node->cached_scope != scope || node->cached_from_global || entry->definition)
-        entry = assignment_target(scope, node);
-    return entry;
-}
-
-// name = expression, with a prepared right side.
-void run_assign(const char* scope, syntax_node* node) {
-    symbol* entry = assigned_symbol(scope, node);
-    syntax_node* value = node->operand1;
-    entry->value = value->fast_evaluate(scope, value);
-}
-
-template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
-void binary_form<kind, left_shape, right_shape>::assign(const char* scope, syntax_node* node) {
-    symbol* entry = assigned_symbol(scope, node);
-    entry->value = binary_value<kind, left_shape, right_shape>(scope, node->operand1);
-}
-
-// while: the body counts one block deeper, as execute_list would make it;
-// conditions make no calls, so taking the depth once for the whole loop is the same.
-void run_while(const char* scope, syntax_node* node) {
-    syntax_node* condition = node->operand1;
-    const evaluator test = condition->fast_evaluate;
-    syntax_node* body = node->operand2;
-    ++block_depth;
-    while (test(scope, condition) != 0) run_prepared(scope, body);
-    --block_depth;
-}
-
-template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
-void binary_form<kind, left_shape, right_shape>::loop(const char* scope, syntax_node* node) {
-    syntax_node* condition = node->operand1;
-    syntax_node* body = node->operand2;
-    ++block_depth;
-    while (binary_value<kind, left_shape, right_shape>(scope, condition) != 0) run_prepared(scope, body);
-    --block_depth;
-}
-
-template <size_t... index>
-constexpr std::array<statement_executor, sizeof...(index)> make_binary_assignments(std::index_sequence<index...>) {
-    return {&numbered_binary_form<index>::assign...};
-}
-constexpr auto binary_assignments = make_binary_assignments(std::make_index_sequence<binary_form_count>{});
-
-// Loops get an inlined condition for the comparisons, the usual loop tests.
-template <size_t index>
-constexpr statement_executor binary_loop() {
-    constexpr size_t kind = NODE_MULTIPLY + index / (shape_count * shape_count);
-    if constexpr (kind >= NODE_LESS_THAN && kind <= NODE_NOT_EQUAL)
-        return &numbered_binary_form<index>::loop;
-    else
-        return &run_while;
-}
-
-template <size_t... index>
-constexpr std::array<statement_executor, sizeof...(index)> make_binary_loops(std::index_sequence<index...>) {
-    return {binary_loop<index>()...};
-}
-constexpr auto binary_loops = make_binary_loops(std::make_index_sequence<binary_form_count>{});
-
-void run_if(const char* scope, syntax_node* node) {
-    syntax_node* condition = node->operand1;
-    syntax_node* branch = condition->fast_evaluate(scope, condition) != 0 ? node->operand2 : node->operand3;
-    ++block_depth;
-    run_prepared(scope, branch);
-    --block_depth;
-}
-
-void run_expression_statement(const char* scope, syntax_node* node) {
-    syntax_node* expression = node->operand1;
-    expression->fast_evaluate(scope, expression);
-}
-
-// Every other statement goes through the general dispatch.
-void run_other(const char* scope, syntax_node* node) { execute_statement<false>(scope, node); }
-
-// Gives an expression (if any) its evaluator; true when there is one.
-bool prepare_expression(syntax_node* node) {
-    if (!node) return false;
-    if (!node->fast_evaluate) prepare_evaluator(node);
-    return true;
-}
-
-void prepare_statements(syntax_node* list) {
-    for (syntax_node* node = list; node; node = node->next) {
-        statement_executor chosen = run_other;
-        switch (node->kind) {
-        case NODE_ASSIGN:
-            if (prepare_expression(node->operand1)) {
-                const size_t form = binary_form_of(node->operand1);
-                chosen = form != no_binary_form ? binary_assignments[form] : run_assign;
-            }
-            break;
-        case NODE_EXPRESSION_STATEMENT:
-            if (prepare_expression(node->operand1)) chosen = run_expression_statement;
-            break;
-        case NODE_WHILE:
-            if (prepare_expression(node->operand1)) {
-                prepare_statements(node->operand2);
-                const size_t form = binary_form_of(node->operand1);
-                chosen = form != no_binary_form ? binary_loops[form] : run_while;
-            }
-            break;
-        case NODE_IF:
-            if (prepare_expression(node->operand1)) {
-                prepare_statements(node->operand2);
-                prepare_statements(node->operand3);
-                chosen = run_if;
-            }
-            break;
-        default: break;
-        }
-        node->fast_execute = chosen;
-    }
-}
-
 // Executes a statement list, following `next`.
 template <bool traced>
 void execute_list_as(const char* scope, syntax_node* list) {
     if constexpr (traced) {
-        ++block_depth;
+        ++codegen_state.block_depth;
         for (syntax_node* node = list; node; node = node->next) execute_statement<true>(scope, node);
-        --block_depth;
+        --codegen_state.block_depth;
     } else {
         if (list && !list->fast_execute) prepare_statements(list);
-        ++block_depth;
+        ++codegen_state.block_depth;
         run_prepared(scope, list);
-        --block_depth;
-    }
-}
-
-// True for the kinds that execute_node runs as statements.
-bool is_statement(node_kind kind) {
-    switch (kind) {
-    case NODE_WHILE:
-    case NODE_ASSIGN:
-    case NODE_RESET:
-    case NODE_STOP:
-    case NODE_SETDURATION:
-    case NODE_PLAYTONE:
-    case NODE_MUTE:
-    case NODE_UNMUTE:
-    case NODE_SETVOLUME:
-    case NODE_SETOUTPUTS:
-    case NODE_SETCLOCK:
-    case NODE_PLAYADPCM:
-    case NODE_PLAYPCM:
-    case NODE_INLINE:
-    case NODE_SEQUENCE_CALL:
-    case NODE_PRINT:
-    case NODE_IF:
-    case NODE_ASSIGN_MEMSIZE:
-    case NODE_ASSIGN_ADDRWIDTH:
-    case NODE_EXPRESSION_STATEMENT:
-    case NODE_PLAYMIDI:
-    case NODE_ABORT: return true;
-    default: return false;
+        --codegen_state.block_depth;
     }
 }
 
@@ -933,11 +462,11 @@ bool is_statement(node_kind kind) {
 void generate_output(syntax_node* list) {
     for (syntax_node* node = list; node; node = node->next) {
         if (node->kind != NODE_PROJECT_DEFINITION) continue;
-        if (playlist_handled) node_error(ERR_MULTIPLE_PLAYLISTS, node);
-        playlist_handled = true;
-        call_depth = 0;
-        block_depth = 0;
-        stop_generated = false;
+        if (codegen_state.playlist_handled) node_error(ERR_MULTIPLE_PLAYLISTS, node);
+        codegen_state.playlist_handled = true;
+        codegen_state.call_depth = 0;
+        codegen_state.block_depth = 0;
+        set_stop_generated(false);
         reset_image();
         info_message("Generating %s file \"%s\"", run_options->output_kind == OUTPUT_IMAGE ? "image" : "HEX",
                      run_options->output_file ? run_options->output_file : "");
@@ -956,20 +485,47 @@ void generate_output(syntax_node* list) {
 
 int32_t execute_node(const char* scope, syntax_node* node) {
     if (!node) return 0;
-    tracing = run_options && run_options->trace;
+    codegen_state.tracing = run_options && run_options->trace;
     if (!scope) scope = global_scope;
-    if (is_statement(node->kind)) {
+    if (node_kind_info(node->kind).is_statement) {
         execute_list(scope, node);
         return 0;
     }
     return evaluate(scope, node);
 }
 
-void codegen_reset() {
-    binary_chain.clear();
-    tracing = false;
-    playlist_handled = false;
-    global_hits_shadowed = false;
-    call_depth = 0;
-    block_depth = 0;
+void codegen_reset() { codegen_state = generator_state{}; }
+
+// ---- shared with the specialised forms (codegen_internal.h) ----
+
+generator_state codegen_state;
+
+void node_error(int code, const syntax_node* node) {
+    fatal_error(code, node->file_name, node->line);
 }
+
+void node_error(int code, const syntax_node* node, const char* text) {
+    fatal_error(code, node->file_name, node->line, text);
+}
+
+// The variable a name stands for: error 3 when missing, 38 when not a variable.
+symbol* variable_symbol(syntax_node* node, const char* scope) {
+    symbol* entry = resolve(node, scope, false);
+    if (!entry) node_error(ERR_UNDEFINED_SYMBOL, node, node->text);
+    if (entry->definition) node_error(ERR_NOT_A_VARIABLE, node, node->text);
+    return entry;
+}
+
+// The symbol an assignment stores into; created (as 0) when the name is new.
+symbol* assignment_target(const char* scope, syntax_node* node) {
+    symbol* entry = resolve(node, scope, false);
+    if (!entry)
+        entry = create_symbol(node, scope);
+    else if (entry->definition)
+        node_error(ERR_ASSIGN_TO_SEQUENCE_OR_LIST, node, node->text);
+    return entry;
+}
+
+int32_t evaluate_generic(const char* scope, syntax_node* node) { return evaluate_as<false>(scope, node); }
+
+void execute_statement_generic(const char* scope, syntax_node* node) { execute_statement<false>(scope, node); }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "options.h"
+#include "compile_options.h"
 
 uint32_t error_count = 0;
 
@@ -105,7 +105,7 @@ std::string fill_template(const char* format, const diag_arg* values, size_t cou
         if (conversion == 's') {
             out += value && value->is_text ? value->text : "";
         } else if (conversion == 'f') {
-            double number = value ? static_cast<double>(value->number) / 1000.0 : 0.0;
+            double number = value ? value->real : 0.0;
             std::snprintf(buffer, sizeof buffer, (directive + "f").c_str(), number);
             out += buffer;
         } else if (conversion == 'u') {
@@ -122,21 +122,9 @@ std::string fill_template(const char* format, const diag_arg* values, size_t cou
     return out;
 }
 
-// Makes the message-specific adjustments of the values before formatting.
 std::string format_error(int code, std::initializer_list<diag_arg> values) {
     if (code < 1 || code >= error_text_count || error_texts[code] == nullptr) return unknown_error;
-    const diag_arg* first = values.begin();
-    size_t count = values.size();
-    if (code == ERR_IMAGE_TOO_LARGE && count >= 1) {
-        // The memory size in bytes is shown in whole Kbytes.
-        diag_arg kbytes(static_cast<long long>(static_cast<uint32_t>(first->number) / 1024u));
-        return fill_template(error_texts[code], &kbytes, 1);
-    }
-    if (code == ERR_MIDI_FORMAT && count >= 2) {
-        // Called with the file name and the format; only the format is shown.
-        return fill_template(error_texts[code], first + 1, count - 1);
-    }
-    return fill_template(error_texts[code], first, count);
+    return fill_template(error_texts[code], values.begin(), values.size());
 }
 
 std::string format_message(const char* format, va_list args) {
@@ -258,10 +246,6 @@ void console_line_writer(const char* text) {
     std::fputc('\n', stdout);
 }
 
-void log_writer(const char* text) {
-    if (log_file) std::fputs(text, log_file);
-}
-
 void diagnostics_reset() { error_count = 0; }
 
 std::string positioned_line(const char* word, const char* file_name, long line, const char* text) {
@@ -269,7 +253,10 @@ std::string positioned_line(const char* word, const char* file_name, long line, 
     if (file_name) {
         out += " (";
         out += file_name;
-        if (line != 0) out += ";" + std::to_string(line);
+        if (line != 0) {
+            out += ';';
+            out += std::to_string(line);
+        }
         out += ")";
     }
     out += ": ";

@@ -55,8 +55,7 @@ enum error_code {
     ERR_MULTIPLE_OUTPUT_TYPES = 50,
     ERR_INVALID_SEARCH_PATH = 51,
     ERR_PATH_TOO_LONG = 52,
-    // Not part of the table: a sequence call nested too deeply. Reported with
-    // its own text (see diagnostics.cpp) and ends the run with status 53.
+    // The last row of the table: a sequence call nested too deeply.
     ERR_CALL_NESTING_TOO_DEEP = 53,
 };
 
@@ -68,20 +67,25 @@ enum warning_code {
     WARN_MERGING_CHANNELS = 4,
 };
 
-// One value of an error or warning text: a number or a text.
+// One value of an error or warning text, as the text shows it: a number
+// (%d, %ld, %u), a real number (%f) or a text (%s).
 struct diag_arg {
     bool is_text;
     int64_t number;
+    double real;
     const char* text;
-    diag_arg(const char* t) : is_text(true), number(0), text(t ? t : "") {}
-    diag_arg(char* t) : is_text(true), number(0), text(t ? t : "") {}
-    diag_arg(const std::string& t) : is_text(true), number(0), text(t.c_str()) {}
-    diag_arg(int n) : is_text(false), number(n), text(nullptr) {}
-    diag_arg(long n) : is_text(false), number(n), text(nullptr) {}
-    diag_arg(long long n) : is_text(false), number(n), text(nullptr) {}
-    diag_arg(unsigned n) : is_text(false), number(n), text(nullptr) {}
-    diag_arg(unsigned long n) : is_text(false), number(static_cast<int64_t>(n)), text(nullptr) {}
-    diag_arg(unsigned long long n) : is_text(false), number(static_cast<int64_t>(n)), text(nullptr) {}
+    diag_arg(const char* t) : is_text(true), number(0), real(0), text(t ? t : "") {}
+    diag_arg(char* t) : is_text(true), number(0), real(0), text(t ? t : "") {}
+    diag_arg(const std::string& t) : is_text(true), number(0), real(0), text(t.c_str()) {}
+    diag_arg(int n) : is_text(false), number(n), real(n), text(nullptr) {}
+    diag_arg(long n) : is_text(false), number(n), real(static_cast<double>(n)), text(nullptr) {}
+    diag_arg(long long n) : is_text(false), number(n), real(static_cast<double>(n)), text(nullptr) {}
+    diag_arg(unsigned n) : is_text(false), number(n), real(n), text(nullptr) {}
+    diag_arg(unsigned long n)
+        : is_text(false), number(static_cast<int64_t>(n)), real(static_cast<double>(n)), text(nullptr) {}
+    diag_arg(unsigned long long n)
+        : is_text(false), number(static_cast<int64_t>(n)), real(static_cast<double>(n)), text(nullptr) {}
+    diag_arg(double r) : is_text(false), number(static_cast<int64_t>(r)), real(r), text(nullptr) {}
 };
 
 // Thrown to end the run; caught by the program entry, which closes every
@@ -139,6 +143,5 @@ void trace_message(const char* format, ...) __attribute__((format(printf, 1, 2))
 // The sinks the program entry installs.
 void console_writer(const char* text);       // standard output, unchanged
 void console_line_writer(const char* text);  // standard output, then a line end
-void log_writer(const char* text);           // the log file, unchanged
 
 void diagnostics_reset();

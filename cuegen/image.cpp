@@ -104,7 +104,7 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
         internal_error();
     }
 
-    if (exceeds_budget(0, count)) fatal_error(ERR_IMAGE_TOO_LARGE, wav_name, 0, memsize);
+    if (exceeds_budget(0, count)) image_too_large(wav_name);
     reserve_exact_bytes(count);
 
     int16_t samples[sample_block];

@@ -1,4 +1,6 @@
-// Sample playback data: WAV files as PCM words or ADPCM data in the image.
+// Sample playback data: WAV files emitted as PCM words or ADPCM data into
+// the memory image. (The module keeps its traditional name `image`; the
+// image's own storage, budget and phrases are in memory_image.)
 #pragma once
 #include <cstdint>
 

@@ -73,7 +73,7 @@ bool exceeds_budget(uint32_t extra_phrases, uint64_t extra_bytes) {
 }
 
 void check_command_budget(uint32_t extra) {
-    if (exceeds_budget(0, extra)) fatal_error(ERR_IMAGE_TOO_LARGE, nullptr, 0, memsize);
+    if (exceeds_budget(0, extra)) image_too_large();
 }
 
 void reserve_command_bytes(uint32_t extra) {
@@ -97,7 +97,7 @@ void reserve_exact_bytes(uint32_t extra) {
 void begin_phrase(const char* file_name, long line, const char* name) {
     check_memory_config(file_name, line);
     if (phrase_table.count >= max_phrase_count) fatal_error(ERR_TOO_MANY_PHRASES, file_name, line);
-    if (exceeds_budget(1, 0)) fatal_error(ERR_IMAGE_TOO_LARGE, nullptr, 0, memsize);
+    if (exceeds_budget(1, 0)) image_too_large();
     if (phrase_table.count == phrase_table.capacity) {
         const uint32_t capacity = phrase_table.capacity + phrase_step;
         void* entries = std::realloc(phrase_table.entries, capacity * sizeof(phrase_entry));
@@ -109,6 +109,15 @@ void begin_phrase(const char* file_name, long line, const char* name) {
     if (!copy) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     phrase_table.entries[phrase_table.count++] = phrase_entry{image_buffer.length, copy};
     update_image_size();
+}
+
+void image_too_large(const char* file_name) { fatal_error(ERR_IMAGE_TOO_LARGE, file_name, 0, memsize / 1024u); }
+
+void set_memory_config(uint32_t size, uint32_t width) {
+    memsize_assigned = size != 0;
+    if (memsize_assigned) memsize = size;
+    addrwidth_assigned = width != 0;
+    if (addrwidth_assigned) addrwidth = width;
 }
 
 void relocate_phrases() {

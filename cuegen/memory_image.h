@@ -33,6 +33,10 @@ extern bool memsize_assigned;
 // Bytes per phrase address: addrwidth / 8 (2 or 3 once the configuration is checked).
 inline uint32_t address_bytes() { return addrwidth / 8; }
 
+// The configuration a run starts with: `size` and `width` when not 0 count
+// as assigned (the script's own assignments are then skipped); 0 leaves the
+// item to the script.
+void set_memory_config(uint32_t size, uint32_t width);
 // Empties the image and the phrase table; their storage stays allocated.
 void reset_image();
 // imagesize = phrase count times the address size plus the command bytes.
@@ -42,6 +46,9 @@ void check_memory_config(const char* file_name, long line);
 // True when the address table with `extra_phrases` more entries and the
 // data with `extra_bytes` more bytes would not fit in memsize.
 bool exceeds_budget(uint32_t extra_phrases, uint64_t extra_bytes);
+// Error 10: the image would not fit in memsize (shown in whole Kbytes),
+// positioned at `file_name` when given.
+[[noreturn]] void image_too_large(const char* file_name = nullptr);
 // Error 10 when `extra` more command bytes would not fit.
 void check_command_budget(uint32_t extra);
 // Makes room for `extra` more bytes the way commands grow the buffer (16 KiB steps).

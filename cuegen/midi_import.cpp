@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chip_commands.h"
+#include "codegen_trace.h"
 #include "diagnostics.h"
 #include "midi_reader.h"
 #include "options.h"
@@ -76,12 +77,18 @@ void flush_output(midi_playback& play, const active_note* note) {
     while (ms > 0) {
         uint32_t duration = static_cast<uint32_t>(std::min<uint64_t>(ms, longest_duration));
         if (static_cast<int32_t>(duration) != play.last_duration) {
-            if (tracing) trace_message("%s:%ld: setduration(%d);\n", play.file_name, play.line, static_cast<int>(duration));
+            if (tracing) {
+                const int32_t operand = static_cast<int32_t>(duration);
+                trace_command(play.file_name, play.line, NODE_SETDURATION, &operand);
+            }
             encode_setduration(static_cast<uint16_t>(duration), bytes);
             emit_pair(play, bytes);
             play.last_duration = static_cast<int32_t>(duration);
         }
-        if (tracing) trace_message("%s:%ld: playtone(%d);\n", play.file_name, play.line, static_cast<int>(tone));
+        if (tracing) {
+            const int32_t operand = tone;
+            trace_command(play.file_name, play.line, NODE_PLAYTONE, &operand);
+        }
         encode_playtone(tone, bytes);
         emit_pair(play, bytes);
         ms -= duration;

@@ -191,8 +191,7 @@ void read_midi_header(midi_stream& stream, midi_file& file) {
         trace_message("    Time Division    = %d\n\n", file.division);
     }
     if (file.midi_format > 1)
-        fatal_error(ERR_MIDI_FORMAT, stream.file_name, stream.line, stream.midi_name,
-                    static_cast<int>(file.midi_format));
+        fatal_error(ERR_MIDI_FORMAT, stream.file_name, stream.line, static_cast<int>(file.midi_format));
     // Durations are divided by the ticks per quarter note: 0 cannot be played.
     if (file.division == 0) invalid_midi(stream);
 }

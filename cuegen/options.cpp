@@ -12,12 +12,12 @@
 #include "diagnostics.h"
 #include "memory_image.h"
 #include "parser.h"
+#include "preprocessor.h"
 #include "scanner.h"
 #include "symbols.h"
 #include "syntax_tree.h"
 
 compile_options* run_options = nullptr;
-FILE* log_file = nullptr;
 
 namespace {
 
@@ -251,21 +251,12 @@ void define_command_line_macros() {
         macro->definition = make_text_node(NODE_STRING, value);
         macro->value = 1;
     }
-    if (run_options->memsize != 0) {
-        memsize = run_options->memsize;
-        memsize_assigned = true;
-    }
-    if (run_options->addrwidth != 0) {
-        addrwidth = run_options->addrwidth;
-        addrwidth_assigned = true;
-    }
 }
 
 int compile_script(compile_options* options) {
     run_options = options;
-    memsize_assigned = false;
-    addrwidth_assigned = false;
     define_command_line_macros();
+    set_memory_config(options->memsize, options->addrwidth);
     if (options->input_file) {
         current_file_name = options->input_file;
         script_file = open_on_search_path(nullptr, 0, options->input_file, "r");
@@ -283,25 +274,31 @@ int compile_script(compile_options* options) {
     return result;
 }
 
-void reset_compiler_state() {
-    scanner_reset();
-    parser_reset();
-    codegen_reset();
-    chip_commands_reset();
-    memory_image_reset();
-    symbols_reset();
-    syntax_tree_reset();
-    diagnostics_reset();
+namespace {
+
+// The driver's own state: the search directories, the open files, the options.
+void driver_reset() {
     source_directories.clear();
     if (script_file) {
         std::fclose(script_file);
         script_file = nullptr;
     }
-    if (log_file) {
-        std::fclose(log_file);
-        log_file = nullptr;
-    }
+    close_log_file();
     run_options = nullptr;
+}
+
+// Every module's reset, in order: the input sources before the tables their
+// names and texts point into, the generator and the image before the symbols
+// and nodes they refer to, the driver's files and options last.
+void (*const module_resets[])() = {
+    scanner_reset, preprocessor_reset, parser_reset,      codegen_reset,     chip_commands_reset,
+    memory_image_reset, symbols_reset, syntax_tree_reset, diagnostics_reset, driver_reset,
+};
+
+}  // namespace
+
+void reset_compiler_state() {
+    for (void (*reset)() : module_resets) reset();
 }
 
 int cuegen_main(int argc, char** argv) {
@@ -324,10 +321,7 @@ int cuegen_main(int argc, char** argv) {
     } catch (const run_exit& exit) {
         status = exit.status;
     }
-    if (log_file) {
-        std::fclose(log_file);
-        log_file = nullptr;
-    }
+    close_log_file();
     if (script_file) {
         std::fclose(script_file);
         script_file = nullptr;

@@ -12,11 +12,16 @@
 
 namespace {
 
-// Open #ifdef/#ifndef groups, used or left out; wide enough never to wrap.
-int64_t if_depth = 0;
-// The if_depth of the group whose text is being left out.
-int64_t skip_depth = 0;
-char define_name[max_text_length + 1];
+// The preprocessor's state for one run, reset as a whole.
+struct preprocessor_state {
+    // Open #ifdef/#ifndef groups, used or left out; wide enough never to wrap.
+    int64_t if_depth = 0;
+    // The if_depth of the group whose text is being left out.
+    int64_t skip_depth = 0;
+    // The name of the #define being read.
+    char define_name[max_text_length + 1] = {};
+};
+preprocessor_state groups;
 
 bool tracing() { return run_options && run_options->trace; }
 
@@ -47,46 +52,46 @@ void trace_include(const char* name) {
 }
 
 bool open_group(const char* name, bool when_defined) {
-    ++if_depth;
+    ++groups.if_depth;
     bool left_out = (macro_symbol(name) != nullptr) != when_defined;
-    if (left_out) skip_depth = if_depth;
+    if (left_out) groups.skip_depth = groups.if_depth;
     return left_out;
 }
 
-void open_left_out_group() { ++if_depth; }
+void open_left_out_group() { ++groups.if_depth; }
 
 void else_in_used_text() {
-    if (if_depth == 0) {
+    if (groups.if_depth == 0) {
         show_error_context();
         fatal_error(ERR_UNEXPECTED_ELSE, current_file_name, current_line);
     }
-    skip_depth = if_depth;
+    groups.skip_depth = groups.if_depth;
 }
 
-bool else_in_left_out_text() { return if_depth == skip_depth; }
+bool else_in_left_out_text() { return groups.if_depth == groups.skip_depth; }
 
 void endif_in_used_text() {
-    if (if_depth == 0) {
+    if (groups.if_depth == 0) {
         show_error_context();
         fatal_error(ERR_UNEXPECTED_ENDIF, current_file_name, current_line);
     }
-    --if_depth;
+    --groups.if_depth;
 }
 
 bool endif_in_left_out_text() {
-    bool resumes = if_depth == skip_depth;
-    --if_depth;
+    bool resumes = groups.if_depth == groups.skip_depth;
+    --groups.if_depth;
     return resumes;
 }
 
 void check_groups_closed() {
-    if (if_depth != 0) fatal_error(ERR_MISSING_ENDIF, current_file_name, current_line);
+    if (groups.if_depth != 0) fatal_error(ERR_MISSING_ENDIF, current_file_name, current_line);
 }
 
 void begin_define(const char* name, size_t length) {
     if (length > max_text_length) length = max_text_length;
-    std::memcpy(define_name, name, length);
-    define_name[length] = '\0';
+    std::memcpy(groups.define_name, name, length);
+    groups.define_name[length] = '\0';
 }
 
 char* define_text_of_body(char* body) {
@@ -109,22 +114,18 @@ char* define_text_of_body(char* body) {
 }
 
 void finish_define(const char* text) {
-    symbol* entry = lookup_symbol(nullptr, define_name);
+    symbol* entry = lookup_symbol(nullptr, groups.define_name);
     if (!entry) {
-        entry = insert_symbol(nullptr, define_name);
+        entry = insert_symbol(nullptr, groups.define_name);
     } else if (entry->definition && entry->definition->kind == NODE_STRING) {
         if (entry->value != 0) {
-            report_warning(WARN_DEFINE_IGNORED, current_file_name, current_line, define_name);
+            report_warning(WARN_DEFINE_IGNORED, current_file_name, current_line, groups.define_name);
             return;
         }
-        report_warning(WARN_REDEFINED_DEFINE, current_file_name, current_line, define_name);
+        report_warning(WARN_REDEFINED_DEFINE, current_file_name, current_line, groups.define_name);
     }
     entry->definition = make_text_node(NODE_STRING, text);
     entry->value = 0;
 }
 
-void preprocessor_reset() {
-    if_depth = 0;
-    skip_depth = 0;
-    define_name[0] = '\0';
-}
+void preprocessor_reset() { groups = preprocessor_state{}; }

@@ -10,6 +10,7 @@
 
 #include "diagnostics.h"
 #include "large_buffer.h"
+#include "node_kinds.h"
 #include "scanner.h"
 
 struct list_table {
@@ -17,18 +18,6 @@ struct list_table {
 };
 
 namespace {
-
-const char* const kind_names[NODE_KIND_COUNT] = {
-    "String", "Identifier", "Constant", "List Reference", "Post Increment", "Post Decrement",
-    "Unary Plus", "Unary Minus", "Unary NOT", "Unary Complement", "Multiply", "Divide", "Modulus",
-    "Add", "Subtract", "Less-Than", "Greater-Than", "Less-Than-Or-Equal", "Greater-Than-Or-Equal",
-    "Equal", "Not Equal", "Bitwise AND", "Bitwise XOR", "BItwise OR", "Logical AND", "Logical OR",
-    "Project Definition", "While", "Assign", "Reset", "Stop", "Setduration", "Playtone", "Mute",
-    "Unmute", "Setvolume", "Setoutputs", "Setclock", "PlayADPCM", "PlayPCM", "Inline",
-    "Sequence Definition", "Sequence Call", "List Definition", "Print", "If", "Length",
-    "Pre Increment", "Pre Decrement", "Imagesize", "Memsize", "Addrwidth", "Assign memsize",
-    "Assign addrwidth", "Expression Statement", "PlayMIDI", "Abort",
-};
 
 // Nodes and texts live in blocks that are held until the state is reset.
 // Node blocks double from first_node_block_bytes up to the size of a huge
@@ -59,17 +48,6 @@ size_t text_used_in_block = text_block_size;
 std::vector<std::unique_ptr<char[]>> large_texts;  // one allocation each
 std::vector<std::unique_ptr<list_table>> list_tables;
 
-bool dump_shows_text(uint32_t kind) {
-    switch (kind) {
-    case NODE_STRING: case NODE_IDENTIFIER: case NODE_LIST_REFERENCE: case NODE_POST_INCREMENT:
-    case NODE_POST_DECREMENT: case NODE_ASSIGN: case NODE_SEQUENCE_DEFINITION: case NODE_SEQUENCE_CALL:
-    case NODE_LIST_DEFINITION:
-        return true;
-    default:
-        return false;
-    }
-}
-
 syntax_node* stamped_node(node_kind kind) {
     syntax_node* node = allocate_node();
     node->kind = kind;
@@ -80,7 +58,7 @@ syntax_node* stamped_node(node_kind kind) {
 
 }  // namespace
 
-const char* node_kind_name(uint32_t kind) { return kind < NODE_KIND_COUNT ? kind_names[kind] : ""; }
+const char* node_kind_name(uint32_t kind) { return node_kind_info(kind).display_name; }
 
 syntax_node* allocate_node() {
     if (nodes_used_in_block == nodes_in_block) {
@@ -184,7 +162,7 @@ void dump_script_database(syntax_node* list) {
         pending.pop_back();
         trace_message("\n%*s%s (%s:%d)", depth * 3, "", node_kind_name(node->kind),
                       node->file_name ? node->file_name : "(null)", node->line);
-        if (dump_shows_text(node->kind))
+        if (node_kind_info(node->kind).dump_shows_text)
             trace_message(" \"%s\"", node->text ? node->text : "");
         else if (node->kind == NODE_CONSTANT)
             trace_message(" %ld", static_cast<long>(node->value));

@@ -15,7 +15,7 @@ void report_wav_failure(void* context, wav_failure kind, uint32_t value, const c
     case WAV_NOT_PCM:
         fatal_error(ERR_WAV_NOT_PCM, at.file_name, at.line);
     case WAV_BAD_RATE:
-        fatal_error(ERR_WAV_SAMPLE_RATE, at.file_name, at.line, value);
+        fatal_error(ERR_WAV_SAMPLE_RATE, at.file_name, at.line, value / 1000.0);  // in kHz
     case WAV_BAD_BITS:
         fatal_error(ERR_WAV_BITS_PER_SAMPLE, at.file_name, at.line, value);
     case WAV_TRUNCATED:

@@ -78,6 +78,7 @@ void convert_wav() {
 }
 
 int run_sndarray(int argc, char* const* argv) {
+    converter_options_reset();  // each run starts from the defaults
     try {
         std::fprintf(message_stream, "\n%s v%s\n%s\n", program_name, "0.1", "SV4120 WAV file to C include file converter");
         std::fputs("Converts 8 kHz 16-bit WAV files for SV4120 projects\n", message_stream);

@@ -26,10 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.output_file = "s.svi";
     options.show_midi_details = (hash & 0x100) != 0;
     options.trace = (hash & 0x200) != 0;
-    addrwidth = 24;
-    addrwidth_assigned = true;
-    memsize = 16u << 20;
-    memsize_assigned = true;
+    set_memory_config(16u << 20, 24);
     run_status([&] {
         reset_image();
         begin_phrase("s.svs", 1, "song");

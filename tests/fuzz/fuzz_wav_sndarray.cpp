@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t hash = input_hash(data, size);
     static const char* const encodings[] = {"-c", "-a", "-b", "-p", "-w", "-ce", "-pe", "-we"};
     std::vector<const char*> arguments = {"sndarray", encodings[hash % 8], "f.wav", "out.h"};
-    converter_options_reset();
     run_sndarray(static_cast<int>(arguments.size()), const_cast<char* const*>(arguments.data()));
     return 0;
 }

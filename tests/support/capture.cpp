@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "memory_image.h"
+
 captured_output captured;
 
 namespace {
@@ -30,6 +32,12 @@ compile_options& start_captured_run() {
     };
     run_options = &test_options;
     return test_options;
+}
+
+compile_options& start_configured_run(uint32_t size, uint32_t width) {
+    compile_options& options = start_captured_run();
+    set_memory_config(size, width);
+    return options;
 }
 
 int run_status(const std::function<void()>& body) {

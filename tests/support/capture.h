@@ -1,6 +1,7 @@
 // In-process test support: a compile_options record whose printers and sinks
 // capture their text, and a helper that runs code expecting the run to end.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,9 @@ extern captured_output captured;
 // Resets every module, then installs capturing printers and sinks into a
 // fresh options record and makes it the run's options.
 compile_options& start_captured_run();
+
+// start_captured_run with the memory configuration set as -z and -a would.
+compile_options& start_configured_run(uint32_t size = 65536, uint32_t width = 16);
 
 // Runs `body`; returns the exit status it ended the run with, or -1000 when
 // it returned normally.

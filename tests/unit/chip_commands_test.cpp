@@ -10,15 +10,6 @@
 
 namespace {
 
-// A run with a 16-bit, 64 KiB memory configured.
-void start_configured_run() {
-    start_captured_run();
-    addrwidth = 16;
-    addrwidth_assigned = true;
-    memsize = 65536;
-    memsize_assigned = true;
-}
-
 std::vector<uint8_t> image_bytes() { return {image_buffer.data, image_buffer.data + image_buffer.length}; }
 
 TEST(ChipCommands, StatementsEncodeAsTheChipExpects) {
@@ -110,7 +101,7 @@ TEST(ChipCommands, NothingFollowsAStopUntilTheNextPhrase) {
     start_configured_run();
     const int32_t zero = 0;
     EXPECT_EQ(run_status([&] { emit_statement_command(format_stop, "s.svs", 4, &zero); }), -1000);
-    EXPECT_TRUE(stop_generated);
+    EXPECT_TRUE(stop_was_generated());
     EXPECT_EQ(run_status([&] { emit_statement_command(format_mute, "s.svs", 5, nullptr); }),
               ERR_STOP_INSIDE_PHRASE);
     EXPECT_EQ(captured.errors, "ERROR (s.svs;5): A stop was generated before the end of the phrase\n\n");
@@ -119,7 +110,7 @@ TEST(ChipCommands, NothingFollowsAStopUntilTheNextPhrase) {
 
 TEST(ChipCommands, EmitChecksTheConfigurationBeforeTheStopRule) {
     start_captured_run();
-    stop_generated = true;
+    set_stop_generated(true);
     const int bytes[1] = {0x04};
     EXPECT_EQ(run_status([&] { emit_command("s.svs", 2, 1, bytes); }), ERR_ADDRWIDTH_NOT_ASSIGNED);
     EXPECT_EQ(captured.errors, "ERROR (s.svs;2): Memory address width not assigned before data generation\n\n");

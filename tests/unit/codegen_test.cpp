@@ -1,4 +1,6 @@
-// Expression evaluation of the generator: 32-bit wrapping arithmetic.
+// Expression evaluation of the generator: 32-bit wrapping arithmetic, the
+// same through the traced and the untraced (specialised) paths, whatever the
+// shape of the operands.
 #include "codegen.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +8,41 @@
 #include <climits>
 
 #include "capture.h"
+#include "symbols.h"
 #include "syntax_tree.h"
 
 namespace {
+
+// What an operand is: the untraced path picks its evaluators by this.
+enum operand_shape { SHAPE_CONSTANT, SHAPE_VARIABLE, SHAPE_EXPRESSION };
+const operand_shape shapes[] = {SHAPE_CONSTANT, SHAPE_VARIABLE, SHAPE_EXPRESSION};
+const char* const shape_names[] = {"constant", "variable", "expression"};
+
+// An operand of the given shape whose value is `value`; a variable is made
+// in the playlist scope under `name`.
+syntax_node* operand(operand_shape shape, int32_t value, const char* name) {
+    switch (shape) {
+    case SHAPE_CONSTANT: return make_constant_node(value);
+    case SHAPE_VARIABLE:
+        insert_symbol(playlist_scope, name)->value = value;
+        return make_text_node(NODE_IDENTIFIER, name);
+    default: return make_node(NODE_UNARY_PLUS, make_constant_node(value));
+    }
+}
+
+// Runs `check` for every operand shape on each side, untraced and traced,
+// each in a fresh run.
+template <class F>
+void for_each_shape_and_path(F check) {
+    for (bool traced : {false, true})
+        for (operand_shape left : shapes)
+            for (operand_shape right : shapes) {
+                start_captured_run().trace = traced;
+                SCOPED_TRACE(std::string(traced ? "traced, " : "untraced, ") + shape_names[left] + " and " +
+                             shape_names[right]);
+                check(left, right);
+            }
+}
 
 TEST(Evaluate, ArithmeticWrapsAndTruncatesTowardZero) {
     struct row {
@@ -35,11 +69,13 @@ TEST(Evaluate, ArithmeticWrapsAndTruncatesTowardZero) {
         {NODE_LOGICAL_OR, 0, -3, 1},
         {NODE_NOT_EQUAL, 3, 3, 0},
     };
-    start_captured_run();
-    for (const row& r : rows) {
-        syntax_node* node = make_node(r.kind, make_constant_node(r.left), make_constant_node(r.right));
-        EXPECT_EQ(execute_node("0", node), r.result) << node_kind_name(r.kind) << " " << r.left << ", " << r.right;
-    }
+    for_each_shape_and_path([&](operand_shape left, operand_shape right) {
+        for (const row& r : rows) {
+            syntax_node* node = make_node(r.kind, operand(left, r.left, "a"), operand(right, r.right, "b"));
+            EXPECT_EQ(execute_node(playlist_scope, node), r.result)
+                << node_kind_name(r.kind) << " " << r.left << ", " << r.right;
+        }
+    });
 }
 
 TEST(Evaluate, UnaryOperatorsWrap) {
@@ -58,12 +94,13 @@ TEST(Evaluate, UnaryOperatorsWrap) {
 
 TEST(Evaluate, DivisionByZeroIsError7AtTheNode) {
     for (node_kind kind : {NODE_DIVIDE, NODE_MODULUS}) {
-        start_captured_run();
-        syntax_node* node = make_node(kind, make_constant_node(7), make_constant_node(0));
-        node->file_name = "s.svs";
-        node->line = 4;
-        EXPECT_EQ(run_status([&] { execute_node("0", node); }), ERR_DIVISION_BY_ZERO);
-        EXPECT_EQ(captured.errors, "ERROR (s.svs;4): Division by zero\n\n");
+        for_each_shape_and_path([&](operand_shape left, operand_shape right) {
+            syntax_node* node = make_node(kind, operand(left, 7, "a"), operand(right, 0, "b"));
+            node->file_name = "s.svs";
+            node->line = 4;
+            EXPECT_EQ(run_status([&] { execute_node(playlist_scope, node); }), ERR_DIVISION_BY_ZERO);
+            EXPECT_EQ(captured.errors, "ERROR (s.svs;4): Division by zero\n\n");
+        });
     }
 }
 

@@ -19,11 +19,7 @@ namespace {
 
 // One phrase "intro()" holding reset, playtone 1, setduration 100, stop 0.
 void build_intro_image(uint32_t width) {
-    start_captured_run();
-    addrwidth = width;
-    addrwidth_assigned = true;
-    memsize = 1u << width;
-    memsize_assigned = true;
+    start_configured_run(1u << width, width);
     begin_phrase("s.svs", 2, "intro()");
     const int bytes[] = {0x00, 0x07, 0x00, 0x42, 0x06, 0x01};
     emit_command("s.svs", 3, 1, bytes);

@@ -169,7 +169,7 @@ TEST_F(MidiImport, ErrorsStopAtTheStatement) {
 
     // After a stop the first command is refused.
     SetUp();
-    stop_generated = true;
+    set_stop_generated(true);
     EXPECT_EQ(import(midi_file_bytes(0, 480, {midi_track(events({note_on(0, 69), note_off(480, 69)}))}), {0}), 35);
     EXPECT_EQ(captured.errors, "ERROR (song.svs;7): A stop was generated before the end of the phrase\n\n");
     EXPECT_EQ(image_buffer.length, 0u);

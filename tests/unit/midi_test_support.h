@@ -22,11 +22,7 @@ protected:
     compile_options* options = nullptr;
 
     void SetUp() override {
-        options = &start_captured_run();
-        addrwidth = 16;
-        addrwidth_assigned = true;
-        memsize = 65536;
-        memsize_assigned = true;
+        options = &start_configured_run();
     }
     void TearDown() override { reset_compiler_state(); }
 };

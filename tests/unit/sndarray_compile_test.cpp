@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 int run_converter(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
-    converter_options_reset();
     FILE* messages = std::tmpfile();
     message_stream = messages;
     int status = run_sndarray(static_cast<int>(argv.size()), argv.data());

@@ -1,0 +1,246 @@
+// The generator's specialised forms for untraced runs: each binary operator
+// gets code for its kind and operand shapes (constant, variable, nested
+// expression), chosen once per node; statement lists get an executor per
+// statement, so that loops run without dispatching on node kinds.
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "codegen_internal.h"
+#include "diagnostics.h"
+
+namespace {
+
+// ---- specialised evaluators (untraced runs) ----
+
+using evaluator = int32_t (*)(const char* scope, syntax_node* node);
+
+// What a binary operator's operand is: its value is read in place for the
+// first two, the third calls the operand's own evaluator.
+enum operand_shape { SHAPE_CONSTANT, SHAPE_VARIABLE, SHAPE_EXPRESSION };
+constexpr size_t shape_count = 3;
+constexpr size_t binary_kind_count = NODE_LOGICAL_OR - NODE_MULTIPLY + 1;
+
+template <operand_shape shape>
+inline int32_t shaped_value(const char* scope, syntax_node* node) {
+    if constexpr (shape == SHAPE_CONSTANT)
+        return node->value;
+    else if constexpr (shape == SHAPE_VARIABLE)
+        return variable_of(node, scope)->value;
+    else
+        return node->fast_evaluate(scope, node);
+}
+
+// A binary operator with both operand shapes fixed; same order, errors and
+// results as evaluate_as.
+template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
+[[gnu::always_inline]] inline int32_t binary_value(const char* scope, syntax_node* node) {
+    const int32_t left = shaped_value<left_shape>(scope, node->operand1);
+    const int32_t right = shaped_value<right_shape>(scope, node->operand2);
+    return operator_result(node, kind, left, right);
+}
+
+// The code made for one binary operator and operand shapes: its evaluator,
+// and (further down) an assignment and a while loop with it inlined.
+template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
+struct binary_form {
+    static int32_t evaluate(const char* scope, syntax_node* node) {
+        return binary_value<kind, left_shape, right_shape>(scope, node);
+    }
+    static void assign(const char* scope, syntax_node* node);
+    static void loop(const char* scope, syntax_node* node);
+};
+
+// Binary forms are numbered (kind - NODE_MULTIPLY, left shape, right shape).
+constexpr size_t binary_form_count = binary_kind_count * shape_count * shape_count;
+constexpr size_t no_binary_form = binary_form_count;
+
+template <size_t index>
+using numbered_binary_form = binary_form<static_cast<node_kind>(NODE_MULTIPLY + index / (shape_count * shape_count)),
+                                         static_cast<operand_shape>(index / shape_count % shape_count),
+                                         static_cast<operand_shape>(index % shape_count)>;
+
+template <size_t... index>
+constexpr std::array<evaluator, sizeof...(index)> make_binary_evaluators(std::index_sequence<index...>) {
+    return {&numbered_binary_form<index>::evaluate...};
+}
+constexpr auto binary_evaluators = make_binary_evaluators(std::make_index_sequence<binary_form_count>{});
+
+// True when `node` heads a chain of at least long_chain binary operators
+// nested through their left operands (1 + 2 + 3 + ...). Such a chain gets no
+// specialised evaluators, whose calls would nest as deep as the chain: it is
+// evaluated generically, with a loop (evaluate_binary_chain).
+constexpr int long_chain = 64;
+bool heads_long_chain(const syntax_node* node) {
+    for (int length = 0; length < long_chain; ++length) {
+        if (!node || !is_binary(node->kind)) return false;
+        node = node->operand1;
+    }
+    return true;
+}
+
+// The number of the binary form of `node`, or no_binary_form.
+size_t binary_form_of(const syntax_node* node) {
+    if (!node || !is_binary(node->kind) || !node->operand1 || !node->operand2)
+        return no_binary_form;
+    if (heads_long_chain(node)) return no_binary_form;
+    size_t index = node->kind - NODE_MULTIPLY;
+    for (const syntax_node* operand : {node->operand1, node->operand2}) {
+        operand_shape shape = SHAPE_EXPRESSION;
+        if (operand->kind == NODE_CONSTANT)
+            shape = SHAPE_CONSTANT;
+        else if (operand->kind == NODE_IDENTIFIER)
+            shape = SHAPE_VARIABLE;
+        index = index * shape_count + shape;
+    }
+    return index;
+}
+
+int32_t evaluate_constant(const char*, syntax_node* node) { return node->value; }
+int32_t evaluate_variable(const char* scope, syntax_node* node) { return variable_of(node, scope)->value; }
+
+// Picks the evaluators of `node` and of the operands it evaluates through them.
+evaluator prepare_evaluator(syntax_node* node) {
+    evaluator chosen = evaluate_generic;
+    const size_t form = binary_form_of(node);
+    if (node->kind == NODE_CONSTANT) {
+        chosen = evaluate_constant;
+    } else if (node->kind == NODE_IDENTIFIER) {
+        chosen = evaluate_variable;
+    } else if (form != no_binary_form) {
+        for (syntax_node* operand : {node->operand1, node->operand2})
+            if (operand->kind != NODE_CONSTANT && operand->kind != NODE_IDENTIFIER && !operand->fast_evaluate)
+                prepare_evaluator(operand);
+        chosen = binary_evaluators[form];
+    }
+    node->fast_evaluate = chosen;
+    return chosen;
+}
+
+// ---- prepared statements (untraced runs) ----
+// A statement list gets, the first time it runs without tracing, an executor
+// on every statement (and evaluators on their expressions), nested lists
+// included; loops then run without dispatching on node kinds.
+
+using statement_executor = void (*)(const char* scope, syntax_node* node);
+
+// name = expression, with a prepared right side.
+void run_assign(const char* scope, syntax_node* node) {
+    symbol* entry = assigned_symbol(scope, node);
+    syntax_node* value = node->operand1;
+    entry->value = value->fast_evaluate(scope, value);
+}
+
+template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
+void binary_form<kind, left_shape, right_shape>::assign(const char* scope, syntax_node* node) {
+    symbol* entry = assigned_symbol(scope, node);
+    entry->value = binary_value<kind, left_shape, right_shape>(scope, node->operand1);
+}
+
+// while: the body counts one block deeper, as execute_list would make it;
+// conditions make no calls, so taking the depth once for the whole loop is the same.
+void run_while(const char* scope, syntax_node* node) {
+    syntax_node* condition = node->operand1;
+    const evaluator test = condition->fast_evaluate;
+    syntax_node* body = node->operand2;
+    ++codegen_state.block_depth;
+    while (test(scope, condition) != 0) run_prepared(scope, body);
+    --codegen_state.block_depth;
+}
+
+template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
+void binary_form<kind, left_shape, right_shape>::loop(const char* scope, syntax_node* node) {
+    syntax_node* condition = node->operand1;
+    syntax_node* body = node->operand2;
+    ++codegen_state.block_depth;
+    while (binary_value<kind, left_shape, right_shape>(scope, condition) != 0) run_prepared(scope, body);
+    --codegen_state.block_depth;
+}
+
+template <size_t... index>
+constexpr std::array<statement_executor, sizeof...(index)> make_binary_assignments(std::index_sequence<index...>) {
+    return {&numbered_binary_form<index>::assign...};
+}
+constexpr auto binary_assignments = make_binary_assignments(std::make_index_sequence<binary_form_count>{});
+
+// Loops get an inlined condition for the comparisons, the usual loop tests.
+template <size_t index>
+constexpr statement_executor binary_loop() {
+    constexpr size_t kind = NODE_MULTIPLY + index / (shape_count * shape_count);
+    if constexpr (kind >= NODE_LESS_THAN && kind <= NODE_NOT_EQUAL)
+        return &numbered_binary_form<index>::loop;
+    else
+        return &run_while;
+}
+
+template <size_t... index>
+constexpr std::array<statement_executor, sizeof...(index)> make_binary_loops(std::index_sequence<index...>) {
+    return {binary_loop<index>()...};
+}
+constexpr auto binary_loops = make_binary_loops(std::make_index_sequence<binary_form_count>{});
+
+void run_if(const char* scope, syntax_node* node) {
+    syntax_node* condition = node->operand1;
+    syntax_node* branch = condition->fast_evaluate(scope, condition) != 0 ? node->operand2 : node->operand3;
+    ++codegen_state.block_depth;
+    run_prepared(scope, branch);
+    --codegen_state.block_depth;
+}
+
+void run_expression_statement(const char* scope, syntax_node* node) {
+    syntax_node* expression = node->operand1;
+    expression->fast_evaluate(scope, expression);
+}
+
+// Every other statement goes through the general dispatch.
+void run_other(const char* scope, syntax_node* node) { execute_statement_generic(scope, node); }
+
+// Gives an expression (if any) its evaluator; true when there is one.
+bool prepare_expression(syntax_node* node) {
+    if (!node) return false;
+    if (!node->fast_evaluate) prepare_evaluator(node);
+    return true;
+}
+
+}  // namespace
+
+// Evaluates an expression through its specialised evaluator (picked on first use).
+[[gnu::hot]] int32_t fast_value(const char* scope, syntax_node* node) {
+    if (!node) return 0;
+    evaluator chosen = node->fast_evaluate;
+    if (!chosen) chosen = prepare_evaluator(node);
+    return chosen(scope, node);
+}
+
+void prepare_statements(syntax_node* list) {
+    for (syntax_node* node = list; node; node = node->next) {
+        statement_executor chosen = run_other;
+        switch (node->kind) {
+        case NODE_ASSIGN:
+            if (prepare_expression(node->operand1)) {
+                const size_t form = binary_form_of(node->operand1);
+                chosen = form != no_binary_form ? binary_assignments[form] : run_assign;
+            }
+            break;
+        case NODE_EXPRESSION_STATEMENT:
+            if (prepare_expression(node->operand1)) chosen = run_expression_statement;
+            break;
+        case NODE_WHILE:
+            if (prepare_expression(node->operand1)) {
+                prepare_statements(node->operand2);
+                const size_t form = binary_form_of(node->operand1);
+                chosen = form != no_binary_form ? binary_loops[form] : run_while;
+            }
+            break;
+        case NODE_IF:
+            if (prepare_expression(node->operand1)) {
+                prepare_statements(node->operand2);
+                prepare_statements(node->operand3);
+                chosen = run_if;
+            }
+            break;
+        default: break;
+        }
+        node->fast_execute = chosen;
+    }
+}

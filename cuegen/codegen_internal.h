@@ -1,0 +1,111 @@
+// What the generator's two files share: the run's state, name resolution
+// through the node caches, the arithmetic, and the entry points of the
+// specialised (untraced) forms in codegen_fast.cpp. Internal to the generator.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "diagnostics.h"
+#include "symbols.h"
+#include "syntax_tree.h"
+
+// The generator's state for one run, reset as a whole.
+struct generator_state {
+    bool tracing = false;               // the trace flag of the run, read when generation starts
+    bool playlist_handled = false;      // error 43 for a second playlist
+    bool global_hits_shadowed = false;  // a variable or parameter has the name of a global
+    uint32_t call_depth = 0;
+    uint32_t block_depth = 0;
+    // The operator nodes of the chains being evaluated, outermost first; each
+    // evaluate_binary_chain call owns the entries above the size it found.
+    std::vector<syntax_node*> binary_chain;
+};
+extern generator_state codegen_state;
+
+// Errors at a node's position (kept out of line so the recursive frames stay small).
+[[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node);
+[[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node, const char* text);
+
+// The symbol cached on `node` for `scope`, when it is still the right one.
+// Symbols are never removed, so a hit in the scope itself stays valid; a hit
+// found by falling back to the global scope stays valid only while no
+// variable or parameter has been created under the name of a global.
+inline symbol* cached_symbol(const syntax_node* node, const char* scope, bool global_fallback) {
+    if (node->cached_scope != scope) return nullptr;  // (set only together with the symbol)
+    if (!node->cached_from_global) return node->cached_symbol;
+    return global_fallback && !codegen_state.global_hits_shadowed ? node->cached_symbol : nullptr;
+}
+
+// The variable cached on `node` when it was found in `scope` itself (the
+// common case inside loops), or none.
+inline symbol* cached_variable(const syntax_node* node, const char* scope) {
+    symbol* entry = cached_symbol(node, scope, false);
+    return entry && !entry->definition ? entry : nullptr;
+}
+
+// The variable a name stands for: error 3 when missing, 38 when not a variable.
+[[gnu::noinline]] symbol* variable_symbol(syntax_node* node, const char* scope);
+
+// The variable a name stands for, taken straight from the node's cache when
+// that holds it (the common case inside loops), else as variable_symbol finds it.
+inline symbol* variable_of(syntax_node* node, const char* scope) {
+    symbol* entry = cached_variable(node, scope);
+    return entry ? entry : variable_symbol(node, scope);
+}
+
+// The symbol an assignment stores into; created (as 0) when the name is new.
+[[gnu::noinline]] symbol* assignment_target(const char* scope, syntax_node* node);
+
+// The symbol an assignment stores into, from the node's cache when that holds it.
+inline symbol* assigned_symbol(const char* scope, syntax_node* node) {
+    symbol* entry = cached_variable(node, scope);
+    return entry ? entry : assignment_target(scope, node);
+}
+
+// Wrapping 32-bit arithmetic on the two operand values.
+inline int32_t binary_result(node_kind kind, int32_t a, int32_t b) {
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    switch (kind) {
+    case NODE_MULTIPLY: return static_cast<int32_t>(ua * ub);
+    case NODE_DIVIDE: return b == -1 ? static_cast<int32_t>(0u - ua) : a / b;  // INT_MIN / -1 wraps
+    case NODE_MODULUS: return b == -1 ? 0 : a % b;
+    case NODE_ADD: return static_cast<int32_t>(ua + ub);
+    case NODE_SUBTRACT: return static_cast<int32_t>(ua - ub);
+    case NODE_LESS_THAN: return a < b;
+    case NODE_GREATER_THAN: return a > b;
+    case NODE_LESS_THAN_OR_EQUAL: return a <= b;
+    case NODE_GREATER_THAN_OR_EQUAL: return a >= b;
+    case NODE_EQUAL: return a == b;
+    case NODE_NOT_EQUAL: return a != b;
+    case NODE_BITWISE_AND: return static_cast<int32_t>(ua & ub);
+    case NODE_BITWISE_XOR: return static_cast<int32_t>(ua ^ ub);
+    case NODE_BITWISE_OR: return static_cast<int32_t>(ua | ub);
+    case NODE_LOGICAL_AND: return a != 0 && b != 0;
+    default: return a != 0 || b != 0;  // NODE_LOGICAL_OR
+    }
+}
+
+// The operator's result at `node`: error 7 for a division or remainder by zero.
+inline int32_t operator_result(const syntax_node* node, node_kind kind, int32_t left, int32_t right) {
+    if (right == 0 && (kind == NODE_DIVIDE || kind == NODE_MODULUS)) node_error(ERR_DIVISION_BY_ZERO, node);
+    return binary_result(kind, left, right);
+}
+
+// True for the kinds of the two-operand operators (numbered from
+// NODE_MULTIPLY to NODE_LOGICAL_OR, in the order of binary_result).
+inline bool is_binary(node_kind kind) { return kind >= NODE_MULTIPLY && kind <= NODE_LOGICAL_OR; }
+
+// The generic forms: an expression's value, one statement (untraced).
+int32_t evaluate_generic(const char* scope, syntax_node* node);
+void execute_statement_generic(const char* scope, syntax_node* node);
+
+// The specialised forms (codegen_fast.cpp): an expression's value through
+// the evaluator picked for it on first use; the executors of a statement
+// list and of its nested lists, picked the first time the list runs.
+int32_t fast_value(const char* scope, syntax_node* node);
+void prepare_statements(syntax_node* list);
+
+// Runs the statements of a prepared list (the caller keeps the block depth).
+inline void run_prepared(const char* scope, syntax_node* list) {
+    for (syntax_node* node = list; node; node = node->next) node->fast_execute(scope, node);
+}

@@ -1,0 +1,42 @@
+// The settings of one cuegen run and the types of its message printers and
+// sinks: all that the diagnostics need to know of the driver.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum output_kind_value : uint32_t {
+    OUTPUT_NONE = 0,   // only while the options are being parsed
+    OUTPUT_HEX = 1,    // Intel HEX file
+    OUTPUT_IMAGE = 2,  // svi image file
+};
+
+using message_printer = void (*)(const char* file_name, long line, const char* text);
+using text_sink = void (*)(const char* text);
+
+struct compile_options {
+    uint32_t output_kind = OUTPUT_NONE;
+    const char* input_file = nullptr;
+    const char* output_file = nullptr;
+    uint8_t search_path_count = 0;
+    std::vector<std::string> search_paths;
+    uint8_t macro_count = 0;
+    std::vector<std::string> macro_definitions;
+    bool show_midi_details = false;
+    bool ignore_print = false;
+    bool trace = false;
+    bool show_database = false;
+    bool suppress_warnings = false;
+    uint32_t error_limit = 10;
+    uint32_t memsize = 0;
+    uint32_t addrwidth = 0;
+    message_printer error_printer = nullptr;
+    message_printer warning_printer = nullptr;
+    text_sink context_sink = nullptr;
+    text_sink print_sink = nullptr;
+    text_sink trace_sink = nullptr;
+    text_sink info_sink = nullptr;
+};
+
+// The run's options, read by every module once compile_script has started.
+extern compile_options* run_options;
