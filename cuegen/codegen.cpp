@@ -404,12 +404,13 @@ inline void execute_statement(const char* scope, syntax_node* node) {
     case NODE_ASSIGN: execute_assign<traced>(scope, node); break;
     case NODE_EXPRESSION_STATEMENT: expression_value<traced>(scope, node->operand1); break;
     case NODE_WHILE:
-        for (;;) {
-            const int32_t condition = expression_value<traced>(scope, node->operand1);
-            if (traced) trace_condition(node, condition);
-            if (condition == 0) break;
-            execute_list_as<traced>(scope, node->operand2);
-        }
+        run_loop(
+            [&] {
+                const int32_t condition = expression_value<traced>(scope, node->operand1);
+                if (traced) trace_condition(node, condition);
+                return condition;
+            },
+            [&] { execute_list_as<traced>(scope, node->operand2); });
         break;
     case NODE_IF: {
         const int32_t condition = expression_value<traced>(scope, node->operand1);
