@@ -11,7 +11,7 @@
 #include "chip_commands.h"
 #include "diagnostics.h"
 #include "memory_image.h"
-#include "options.h"
+#include "search_path.h"
 #include "syntax_tree.h"
 #include "wav_host.h"
 #include "wav_reader.h"

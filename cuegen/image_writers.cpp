@@ -5,9 +5,9 @@
 #include <new>
 #include <vector>
 
+#include "compile_options.h"
 #include "diagnostics.h"
 #include "memory_image.h"
-#include "options.h"
 #include "output_file.h"
 #include "svi_format.h"
 #include "syntax_tree.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "compile_driver.h"
 #include "fuzz_support.h"
-#include "options.h"
 #include "wav_host.h"
 #include "wav_reader.h"
 
