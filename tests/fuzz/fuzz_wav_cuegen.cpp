@@ -33,7 +33,7 @@ void read_whole_file(FILE* file, bool in_blocks) {
         }
         frames -= count;
     }
-    wav_stream_close(stream);
+    wav_stream_detach(stream);
 }
 
 // The script that plays f.wav, chosen by the input hash.
