@@ -43,12 +43,6 @@ svi_image image_value() {
 
 std::string build_image_header() { return svi_build_header(image_value()); }
 
-std::string build_image_file() {
-    std::string out = build_image_header();
-    if (image_buffer.length) out.append(reinterpret_cast<const char*>(image_buffer.data), image_buffer.length);
-    return out;
-}
-
 void write_image_file(const syntax_node* playlist) {
     std::string header;
     try {
