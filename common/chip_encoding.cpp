@@ -80,11 +80,6 @@ void encode_playtone(uint16_t tone, int bytes[2]) {
     encode_command(format_playtone, &operand, bytes);
 }
 
-void encode_playpcm(int16_t sample, int bytes[2]) {
-    const int32_t operand = sample >> 4;
-    encode_command(format_playpcm, &operand, bytes);
-}
-
 decoded_command decode_command(const uint8_t* bytes, size_t available, uint32_t address_bytes) {
     const uint8_t first = bytes[0];
     if (first == CMD_PLAYADPCM) {

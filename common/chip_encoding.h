@@ -49,7 +49,6 @@ int encode_command(const command_format& format, const int32_t* operands, int by
 // Two-byte encodings, low byte first.
 void encode_setduration(uint16_t duration, int bytes[2]);
 void encode_playtone(uint16_t tone, int bytes[2]);
-void encode_playpcm(int16_t sample, int bytes[2]);
 
 // The PCM word of a 16-bit sample: its top 12 bits with the play-PCM command
 // code (0xE) in the low nibble, low byte first.

@@ -112,7 +112,7 @@ void wav_stream_open(wav_stream& stream, FILE* file, const char* name, const wav
     stream.length = 0;
 }
 
-void wav_stream_close(wav_stream& stream) {
+void wav_stream_detach(wav_stream& stream) {
     stream.file = nullptr;
     stream.position = 0;
     stream.length = 0;

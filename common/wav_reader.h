@@ -46,7 +46,7 @@ struct wav_header {
 // Wraps an open file; the caller still owns and closes `file`.
 void wav_stream_open(wav_stream& stream, FILE* file, const char* name, const wav_host* host);
 // Detaches the stream from its file (does not close the file).
-void wav_stream_close(wav_stream& stream);
+void wav_stream_detach(wav_stream& stream);
 
 // Searches forward for a chunk; returns with the stream at its size field.
 void find_chunk(wav_stream& stream, const char identifier[4]);

@@ -12,13 +12,13 @@
 #include "chip_commands.h"
 #include "codegen_internal.h"
 #include "codegen_trace.h"
+#include "compile_options.h"
 #include "diagnostics.h"
 #include "image.h"
 #include "image_writers.h"
 #include "memory_image.h"
 #include "midi_import.h"
 #include "node_kinds.h"
-#include "options.h"
 #include "symbols.h"
 #include "syntax_tree.h"
 
@@ -404,12 +404,13 @@ inline void execute_statement(const char* scope, syntax_node* node) {
     case NODE_ASSIGN: execute_assign<traced>(scope, node); break;
     case NODE_EXPRESSION_STATEMENT: expression_value<traced>(scope, node->operand1); break;
     case NODE_WHILE:
-        for (;;) {
-            const int32_t condition = expression_value<traced>(scope, node->operand1);
-            if (traced) trace_condition(node, condition);
-            if (condition == 0) break;
-            execute_list_as<traced>(scope, node->operand2);
-        }
+        run_loop(
+            [&] {
+                const int32_t condition = expression_value<traced>(scope, node->operand1);
+                if (traced) trace_condition(node, condition);
+                return condition;
+            },
+            [&] { execute_list_as<traced>(scope, node->operand2); });
         break;
     case NODE_IF: {
         const int32_t condition = expression_value<traced>(scope, node->operand1);

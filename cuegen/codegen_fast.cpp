@@ -139,22 +139,25 @@ void binary_form<kind, left_shape, right_shape>::assign(const char* scope, synta
 
 // while: the body counts one block deeper, as execute_list would make it;
 // conditions make no calls, so taking the depth once for the whole loop is the same.
-void run_while(const char* scope, syntax_node* node) {
+// `value` gives the condition's value, from the scope and the condition node.
+template <typename Value>
+[[gnu::always_inline]] inline void run_prepared_loop(const char* scope, syntax_node* node, Value value) {
     syntax_node* condition = node->operand1;
-    const evaluator test = condition->fast_evaluate;
     syntax_node* body = node->operand2;
     ++codegen_state.block_depth;
-    while (test(scope, condition) != 0) run_prepared(scope, body);
+    run_loop([&] { return value(scope, condition); }, [&] { run_prepared(scope, body); });
     --codegen_state.block_depth;
+}
+
+void run_while(const char* scope, syntax_node* node) {
+    run_prepared_loop(scope, node, node->operand1->fast_evaluate);
 }
 
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
 void binary_form<kind, left_shape, right_shape>::loop(const char* scope, syntax_node* node) {
-    syntax_node* condition = node->operand1;
-    syntax_node* body = node->operand2;
-    ++codegen_state.block_depth;
-    while (binary_value<kind, left_shape, right_shape>(scope, condition) != 0) run_prepared(scope, body);
-    --codegen_state.block_depth;
+    run_prepared_loop(scope, node, [](const char* where, syntax_node* condition) {
+        return binary_value<kind, left_shape, right_shape>(where, condition);
+    });
 }
 
 template <size_t... index>

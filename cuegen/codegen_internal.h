@@ -105,6 +105,13 @@ void execute_statement_generic(const char* scope, syntax_node* node);
 int32_t fast_value(const char* scope, syntax_node* node);
 void prepare_statements(syntax_node* list);
 
+// The while loop, the one body every form of it shares: runs `body()` while
+// `condition()` (which traces, in traced runs) gives a nonzero value.
+template <typename Condition, typename Body>
+[[gnu::always_inline]] inline void run_loop(Condition condition, Body body) {
+    while (condition() != 0) body();
+}
+
 // Runs the statements of a prepared list (the caller keeps the block depth).
 inline void run_prepared(const char* scope, syntax_node* list) {
     for (syntax_node* node = list; node; node = node->next) node->fast_execute(scope, node);

@@ -9,8 +9,8 @@ struct syntax_node;
 #include <vector>
 
 #include "codegen.h"
+#include "compile_options.h"
 #include "diagnostics.h"
-#include "options.h"
 #include "parser.h"
 #include "scanner.h"
 #include "symbols.h"

@@ -11,7 +11,7 @@
 #include "chip_commands.h"
 #include "diagnostics.h"
 #include "memory_image.h"
-#include "options.h"
+#include "search_path.h"
 #include "syntax_tree.h"
 #include "wav_host.h"
 #include "wav_reader.h"
@@ -126,7 +126,7 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
         }
         remaining -= n;
     }
-    wav_stream_close(stream);
+    wav_stream_detach(stream);
 
     if (std::fclose(file.release()) != 0)
         fatal_error(ERR_UNEXPECTED_EOF, statement->file_name, statement->line, wav_name);

@@ -5,9 +5,9 @@
 #include <new>
 #include <vector>
 
+#include "compile_options.h"
 #include "diagnostics.h"
 #include "memory_image.h"
-#include "options.h"
 #include "output_file.h"
 #include "svi_format.h"
 #include "syntax_tree.h"
@@ -42,12 +42,6 @@ svi_image image_value() {
 }  // namespace
 
 std::string build_image_header() { return svi_build_header(image_value()); }
-
-std::string build_image_file() {
-    std::string out = build_image_header();
-    if (image_buffer.length) out.append(reinterpret_cast<const char*>(image_buffer.data), image_buffer.length);
-    return out;
-}
 
 void write_image_file(const syntax_node* playlist) {
     std::string header;

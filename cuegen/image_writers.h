@@ -11,8 +11,6 @@ struct syntax_node;
 
 // The svi file's bytes before the command data: header, names, size, address table.
 std::string build_image_header();
-// The bytes of the svi file for the current image and phrase table.
-std::string build_image_file();
 
 // Writes the svi file to the run's output file (errors 12, 31), then the size report.
 void write_image_file(const syntax_node* playlist);

@@ -1,4 +1,4 @@
 // cuegen: compiles an SV4120 playback script into a memory image.
-#include "options.h"
+#include "compile_driver.h"
 
 int main(int argc, char** argv) { return cuegen_main(argc, argv); }

@@ -14,9 +14,10 @@
 
 #include "chip_commands.h"
 #include "codegen_trace.h"
+#include "compile_options.h"
 #include "diagnostics.h"
 #include "midi_reader.h"
-#include "options.h"
+#include "search_path.h"
 
 namespace {
 

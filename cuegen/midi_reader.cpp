@@ -7,8 +7,9 @@
 #include <limits>
 #include <memory>
 
+#include "compile_options.h"
 #include "diagnostics.h"
-#include "options.h"
+#include "search_path.h"
 
 namespace {
 

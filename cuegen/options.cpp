@@ -9,11 +9,13 @@
 
 #include "chip_commands.h"
 #include "codegen.h"
+#include "compile_driver.h"
 #include "diagnostics.h"
 #include "memory_image.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "scanner.h"
+#include "search_path.h"
 #include "symbols.h"
 #include "syntax_tree.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compile_options.h"
 #include "diagnostics.h"
-#include "options.h"
 #include "scanner.h"
 #include "symbols.h"
 #include "syntax_tree.h"

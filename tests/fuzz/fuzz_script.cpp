@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "compile_driver.h"
 #include "fuzz_support.h"
-#include "options.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "compile_driver.h"
 #include "fuzz_support.h"
-#include "options.h"
 #include "wav_host.h"
 #include "wav_reader.h"
 
@@ -33,7 +33,7 @@ void read_whole_file(FILE* file, bool in_blocks) {
         }
         frames -= count;
     }
-    wav_stream_close(stream);
+    wav_stream_detach(stream);
 }
 
 // The script that plays f.wav, chosen by the input hash.

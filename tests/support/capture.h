@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "compile_driver.h"
 #include "diagnostics.h"
-#include "options.h"
 
 struct captured_output {
     std::string errors;    // error lines as the console would show them

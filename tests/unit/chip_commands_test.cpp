@@ -85,10 +85,10 @@ TEST(ChipCommands, PcmWordKeepsTheTopTwelveBitsOfASample) {
         int bytes[2];
     } rows[] = {{0x1234, {0x3E, 0x12}}, {-1, {0xFE, 0xFF}}, {-32768, {0x0E, 0x80}}, {32767, {0xFE, 0x7F}}};
     for (const row& r : rows) {
-        int bytes[2];
-        encode_playpcm(r.sample, bytes);
-        EXPECT_EQ(bytes[0], r.bytes[0]) << r.sample;
-        EXPECT_EQ(bytes[1], r.bytes[1]) << r.sample;
+        uint8_t word[2];
+        put_pcm_word(word, r.sample);
+        EXPECT_EQ(word[0], r.bytes[0]) << r.sample;
+        EXPECT_EQ(word[1], r.bytes[1]) << r.sample;
     }
     int bytes[2];
     encode_setduration(4095, bytes);

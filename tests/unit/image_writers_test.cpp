@@ -46,6 +46,28 @@ std::string hex_text() {
 
 std::string bytes_of(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
+// The svi file that write_image_file makes of the current image (its size
+// report dropped from the captured output).
+std::string written_image_file() {
+    char dir[] = "/tmp/image_writers_XXXXXX";
+    EXPECT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/out.svi";
+    const char* const previous = run_options->output_file;
+    run_options->output_file = path.c_str();
+    syntax_node playlist{};
+    write_image_file(&playlist);
+    run_options->output_file = previous;
+    const std::string file = bytes_of(read_file(path));
+    unlink(path.c_str());
+    rmdir(dir);
+    captured.info.clear();
+    return file;
+}
+
+// The svi file of build_intro_image(16).
+const std::string intro_image_16 = bytes_of({0x00, 0x00, 0x01, 0x00, 0x07, 0x69, 0x6E, 0x74, 0x72, 0x6F, 0x28, 0x29,
+                                             0x08, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x07, 0x00, 0x42, 0x06, 0x01});
+
 // Reads HEX text back into memory, checking every checksum; fails on a malformed line.
 std::vector<uint8_t> load_hex(const std::string& text, std::vector<std::string>* lines) {
     std::vector<uint8_t> memory;
@@ -74,11 +96,10 @@ std::vector<uint8_t> load_hex(const std::string& text, std::vector<std::string>*
 TEST(ImageFile, WorkedExamplesByteForByte) {
     build_intro_image(16);
     EXPECT_EQ(imagesize, 8u);
-    EXPECT_EQ(build_image_file(), bytes_of({0x00, 0x00, 0x01, 0x00, 0x07, 0x69, 0x6E, 0x74, 0x72, 0x6F, 0x28, 0x29,
-                                            0x08, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x07, 0x00, 0x42, 0x06, 0x01}));
+    EXPECT_EQ(written_image_file(), intro_image_16);
     build_intro_image(24);
     EXPECT_EQ(imagesize, 9u);
-    EXPECT_EQ(build_image_file(),
+    EXPECT_EQ(written_image_file(),
               bytes_of({0x00, 0x01, 0x01, 0x00, 0x07, 0x69, 0x6E, 0x74, 0x72, 0x6F, 0x28, 0x29, 0x09,
                         0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x07, 0x00, 0x42, 0x06, 0x01}));
 }
@@ -93,7 +114,7 @@ TEST(ImageFile, LongPhraseNamesAreCutTo255Bytes) {
     const int stop = 0x01;
     emit_command("s.svs", 2, 1, &stop);
     relocate_phrases();
-    const std::string file = build_image_file();
+    const std::string file = written_image_file();
     ASSERT_EQ(file.size(), 4u + 1 + 255 + 4 + 2 + 1);
     EXPECT_EQ(static_cast<uint8_t>(file[4]), 255);
     EXPECT_EQ(file.substr(5, 255), name.substr(0, 255));
@@ -177,7 +198,7 @@ TEST(Writers, WriteTheFileAndReportTheSize) {
     build_intro_image(16);
     run_options->output_file = svi.c_str();
     write_image_file(&playlist);
-    EXPECT_EQ(bytes_of(read_file(svi)), build_image_file());
+    EXPECT_EQ(bytes_of(read_file(svi)), intro_image_16);
     run_options->output_file = hex.c_str();
     write_hex_file(&playlist);
     EXPECT_EQ(bytes_of(read_file(hex)), ":020000000200FC\n:06000200000700420601A8\n:00000001FF\n");

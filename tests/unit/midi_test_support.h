@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "capture.h"
+#include "compile_driver.h"
 #include "diagnostics.h"
 #include "fixtures.h"
 #include "memory_image.h"
-#include "options.h"
 
 namespace midi_test {
 

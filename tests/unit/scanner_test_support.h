@@ -11,6 +11,7 @@
 
 #include "capture.h"
 #include "fixtures.h"
+#include "options.h"
 #include "scanner.h"
 #include "tokens.h"
 

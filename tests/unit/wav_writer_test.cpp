@@ -33,7 +33,7 @@ TEST(WavWriter, WritesWhatTheReaderReads) {
     std::vector<int16_t> back(samples.size());
     read_mono_samples(*stream, 1, back.data(), back.size());
     EXPECT_EQ(back, samples);
-    wav_stream_close(*stream);
+    wav_stream_detach(*stream);
     std::fclose(file);
 
     const std::vector<uint8_t> bytes = wav_build(44100, samples.data(), 2);

@@ -143,7 +143,7 @@ std::string written_text(const std::vector<int16_t>& samples, sample_encoding en
     wav_header header = read_wav_header(stream);
     adpcm_reset();
     total = write_include_file(stream, header.channel_count, output, header.data_length / header.channel_count);
-    wav_stream_close(stream);
+    wav_stream_detach(stream);
     std::fclose(input);
 
     std::string text;
