@@ -53,6 +53,7 @@ bool output_open(output_file& out, const std::string& path, const char* mode, bo
     out.path = path;
     out.target = path;
     struct stat info {};
+    unsigned permissions = 0;
     if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         // Replace the file the link leads to, not the link itself.
         char resolved[PATH_MAX];
@@ -63,18 +64,17 @@ bool output_open(output_file& out, const std::string& path, const char* mode, bo
         // Not a regular file, or one we may not write: opened directly, so
         // that it is written as it is or refused as it would be.
         if (!S_ISREG(info.st_mode) || access(out.target.c_str(), W_OK) != 0) return open_direct(out, mode);
-        out.keep_mode = true;
-        out.mode = info.st_mode & 07777;
+        permissions = info.st_mode & 07777;
     } else if (errno != ENOENT) {
         return open_direct(out, mode);
     } else {
-        out.mode = default_mode();
+        permissions = default_mode();
     }
 
     std::string temp = directory_of(out.target) + "/." + base_name_of(out.target) + ".XXXXXX";
     int descriptor = mkstemp(temp.data());
     if (descriptor < 0) return open_direct(out, mode);  // e.g. a directory we may not write
-    if (fchmod(descriptor, static_cast<mode_t>(out.mode)) != 0 || !(out.stream = fdopen(descriptor, mode))) {
+    if (fchmod(descriptor, static_cast<mode_t>(permissions)) != 0 || !(out.stream = fdopen(descriptor, mode))) {
         int saved = errno;
         close(descriptor);
         unlink(temp.c_str());

@@ -16,8 +16,6 @@ struct output_file {
     std::string target;        // the file that is replaced (a symbolic link resolved)
     std::string temp_path;     // empty when writing directly
     bool standard_output = false;
-    bool keep_mode = false;    // give the replacement the old file's permission bits
-    unsigned mode = 0;
 
     output_file() = default;
     output_file(const output_file&) = delete;
