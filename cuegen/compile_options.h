@@ -18,9 +18,7 @@ struct compile_options {
     uint32_t output_kind = OUTPUT_NONE;
     const char* input_file = nullptr;
     const char* output_file = nullptr;
-    uint8_t search_path_count = 0;
     std::vector<std::string> search_paths;
-    uint8_t macro_count = 0;
     std::vector<std::string> macro_definitions;
     bool show_midi_details = false;
     bool ignore_print = false;

@@ -8,12 +8,9 @@ struct syntax_node;
 #include <cstdlib>
 #include <vector>
 
-#include "codegen.h"
-#include "compile_options.h"
 #include "diagnostics.h"
 #include "parser.h"
 #include "scanner.h"
-#include "symbols.h"
 #include "syntax_tree.h"
 #include "tokens.h"
 
@@ -52,13 +49,13 @@ static syntax_node* appends(syntax_node* list, syntax_node* item) {
     return error_count == 0 ? append_node(list, item) : nullptr;
 }
 
+// The tree of the whole script, set by the top rule.
+static syntax_node* parsed_script = nullptr;
+
 // The top rule: runs once with the list of all definitions.
 static void finish_script(syntax_node* list, int lookahead) {
     if (lookahead != YYEMPTY && lookahead != YYEOF) report_syntax_error();
-    if (error_count != 0) return;
-    if (run_options->show_database) dump_script_database(list);
-    declare_symbols(nullptr, list);
-    generate_output(list);
+    parsed_script = list;
 }
 }
 
@@ -374,7 +371,11 @@ static int yylex() {
     return token;
 }
 
-int parse_script() { return yyparse(); }
+syntax_node* parse_script() {
+    parsed_script = nullptr;
+    int result = yyparse();
+    return result == 0 && error_count == 0 ? parsed_script : nullptr;
+}
 
 void report_syntax_error() {
     context_message("\n");
@@ -387,4 +388,5 @@ void parser_reset() {
     live_stack_blocks.clear();
     yychar = YYEMPTY;
     yynerrs = 0;
+    parsed_script = nullptr;
 }

@@ -11,3 +11,6 @@ FILE* open_on_search_path(const char* referring_file, long referring_line, const
 struct file_closer {
     void operator()(FILE* file) const { std::fclose(file); }
 };
+
+// Forgets the directories of the files opened so far.
+void search_path_reset();

@@ -11,7 +11,7 @@
 
 #include "capture.h"
 #include "fixtures.h"
-#include "options.h"
+#include "compile_driver.h"
 #include "scanner.h"
 #include "tokens.h"
 
@@ -70,9 +70,7 @@ struct scan_result {
 inline FILE* begin_scan(const std::string& text, const std::vector<std::string>& macros = {}) {
     compile_options& options = *run_options;
     options.macro_definitions = macros;
-    options.macro_count = static_cast<uint8_t>(macros.size());
     options.search_paths = {test_folder()};
-    options.search_path_count = 1;
     write_script("t.svs", text);
     FILE* file = std::fopen((test_folder() + "/t.svs").c_str(), "r");
     define_command_line_macros();

@@ -1,0 +1,127 @@
+// The compile driver: the phases of one compile in order, and the program entry.
+#include "compile_driver.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "chip_commands.h"
+#include "codegen.h"
+#include "diagnostics.h"
+#include "log_file.h"
+#include "memory_image.h"
+#include "options.h"
+#include "parser.h"
+#include "preprocessor.h"
+#include "scanner.h"
+#include "search_path.h"
+#include "symbols.h"
+#include "syntax_tree.h"
+
+compile_options* run_options = nullptr;
+
+namespace {
+
+const char* const program_name = "CUEGEN";
+const char* const program_version = "1.6";
+const char* const notice_line = "SV4120 playback script compiler";
+
+FILE* script_file = nullptr;
+
+void close_script_file() {
+    if (script_file) {
+        std::fclose(script_file);
+        script_file = nullptr;
+    }
+}
+
+// The driver's own state: the open files and the options.
+void driver_reset() {
+    close_script_file();
+    close_log_file();
+    run_options = nullptr;
+}
+
+// Every module's reset, in order: the input sources before the tables their
+// names and texts point into, the generator and the image before the symbols
+// and nodes they refer to, the driver's files and options last.
+void (*const module_resets[])() = {
+    scanner_reset,  preprocessor_reset, search_path_reset, parser_reset,      codegen_reset,     chip_commands_reset,
+    memory_image_reset, symbols_reset,  syntax_tree_reset, diagnostics_reset, driver_reset,
+};
+
+}  // namespace
+
+void define_command_line_macros() {
+    for (const std::string& entry : run_options->macro_definitions) {
+        const char* text = entry.c_str();
+        auto name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        if (!(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_'))
+            fatal_error(ERR_ILLEGAL_MACRO_NAME, nullptr, 0, text);
+        size_t length = 0;
+        while (text[length] && name_char(text[length])) ++length;
+        if (text[length] != '\0' && text[length] != '=') fatal_error(ERR_ILLEGAL_MACRO_NAME, nullptr, 0, text);
+        std::string name(text, length);
+        const char* value = text[length] == '=' ? text + length + 1 : "";
+        if (lookup_symbol(nullptr, name.c_str())) fatal_error(ERR_MACRO_DEFINED_TWICE, nullptr, 0, name);
+        symbol* macro = insert_symbol(nullptr, name.c_str());
+        macro->definition = make_text_node(NODE_STRING, value);
+        macro->value = 1;
+    }
+}
+
+int compile_script(compile_options* options) {
+    run_options = options;
+    define_command_line_macros();
+    set_memory_config(options->memsize, options->addrwidth);
+    if (!options->input_file) fatal_error(ERR_NO_INPUT_FILE, nullptr, 0);
+    current_file_name = options->input_file;
+    script_file = open_on_search_path(nullptr, 0, options->input_file, "r");
+    scanner_set_input(script_file);
+    if (!options->output_file) fatal_error(ERR_NO_OUTPUT_FILE, nullptr, 0);
+    current_line = 1;
+    error_count = 0;
+
+    // The phases, each run only when the one before reported nothing.
+    syntax_node* script = parse_script();
+    // Syntax errors below the limit let the parse finish, but nothing is
+    // written: the run must not end as a success.
+    if (error_count != 0) end_run(ERR_SYNTAX);
+    if (!script) return 1;
+    if (options->show_database) dump_script_database(script);
+    declare_symbols(nullptr, script);
+    generate_output(script);
+    return 0;
+}
+
+void reset_compiler_state() {
+    for (void (*reset)() : module_resets) reset();
+}
+
+int cuegen_main(int argc, char** argv) {
+    reset_compiler_state();
+    compile_options options;
+    run_options = &options;
+    int status = 0;
+    try {
+        std::printf("\n%s v%s\n%s\n", program_name, program_version, "");
+        std::printf("%s\n", notice_line);
+        options.error_printer = console_error_printer;
+        options.warning_printer = console_warning_printer;
+        options.context_sink = console_writer;
+        options.print_sink = console_writer;
+        options.info_sink = console_line_writer;
+        options.trace_sink = console_writer;
+        parse_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), options);
+        open_log_file(options);
+        compile_script(&options);
+    } catch (const run_exit& exit) {
+        status = exit.status;
+    }
+    close_log_file();
+    close_script_file();
+    run_options = nullptr;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return status & 0xFF;
+}
