@@ -1,7 +1,6 @@
 // Image files as the tools read them: svi or Intel HEX, told apart by content.
 #include "image_file.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -11,22 +10,9 @@
 #include <vector>
 
 #include "intel_hex.h"
+#include "large_buffer.h"
 
 namespace {
-
-// Asks for huge pages for the whole 2 MiB pages inside a large buffer, so
-// that filling it costs a page fault per 2 MiB instead of per 4 KiB.
-void advise_huge_pages(uint8_t* data, size_t size) {
-#if defined(MADV_HUGEPAGE)
-    constexpr uintptr_t huge = uintptr_t{2} << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(huge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
 
 bool error(const image_host& host, const std::string& what) {
     host.report(host.context, true, what);

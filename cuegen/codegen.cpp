@@ -14,7 +14,7 @@
 #include "codegen_trace.h"
 #include "compile_options.h"
 #include "diagnostics.h"
-#include "image.h"
+#include "sample_import.h"
 #include "image_writers.h"
 #include "memory_image.h"
 #include "midi_import.h"

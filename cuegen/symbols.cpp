@@ -55,21 +55,6 @@ void rehash(size_t count) {
 
 }  // namespace
 
-symbol_kind kind_of_symbol(const symbol* entry) {
-    if (!entry->definition) return SYMBOL_VARIABLE;
-    switch (entry->definition->kind) {
-    case NODE_STRING: return SYMBOL_STRING;
-    case NODE_SEQUENCE_DEFINITION: return SYMBOL_SEQUENCE;
-    default: return SYMBOL_LIST;
-    }
-}
-
-unsigned symbol_hash(const char* key) {
-    unsigned sum = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p; ++p) sum += *p;
-    return sum % 256;
-}
-
 symbol* lookup_symbol(const char* scope, const char* name) {
     if (!name || buckets.empty()) return nullptr;
     const std::string& key = build_key(scope, name);

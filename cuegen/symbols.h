@@ -11,19 +11,8 @@ struct symbol {
     symbol* bucket_next;
 };
 
-enum symbol_kind {
-    SYMBOL_VARIABLE,
-    SYMBOL_STRING,
-    SYMBOL_SEQUENCE,
-    SYMBOL_LIST,
-};
-
 constexpr const char* playlist_scope = "0";
 
-symbol_kind kind_of_symbol(const symbol* entry);
-// The byte sum of a key modulo 256. (Names that differ only in the order of
-// their characters share it, so the table spreads keys by a stronger hash.)
-unsigned symbol_hash(const char* key);
 symbol* lookup_symbol(const char* scope, const char* name);
 symbol* insert_symbol(const char* scope, const char* name);
 void declare_symbols(const char* scope, syntax_node* list);

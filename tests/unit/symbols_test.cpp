@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "scanner.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-TEST(Symbols, KeysSeparateScopesAndBucketsKeepNamesApart) {
+TEST(Symbols, KeysSeparateScopes) {
     start_captured_run();
     symbol* global = insert_symbol(nullptr, "N");
     symbol* parameter = insert_symbol("S", "N");
@@ -20,19 +21,37 @@ TEST(Symbols, KeysSeparateScopesAndBucketsKeepNamesApart) {
     EXPECT_EQ(lookup_symbol("", "N"), global);
     EXPECT_EQ(lookup_symbol("S", "N"), parameter);
     EXPECT_EQ(lookup_symbol("T", "N"), nullptr);
-    // ".ab" and ".ba" share a bucket; so do keys whose sums differ by 256.
-    symbol* ab = insert_symbol(nullptr, "ab");
-    symbol* ba = insert_symbol(nullptr, "ba");
-    EXPECT_EQ(symbol_hash(".ab"), symbol_hash(".ba"));
-    EXPECT_EQ(lookup_symbol(nullptr, "ab"), ab);
-    EXPECT_EQ(lookup_symbol(nullptr, "ba"), ba);
-    EXPECT_EQ(symbol_hash(".\x01"), symbol_hash(".\x01\xff\x01"));
     EXPECT_EQ(lookup_symbol(nullptr, nullptr), nullptr);
     EXPECT_EQ(insert_symbol(nullptr, nullptr), nullptr);
     std::string long_name(600, 'x');
     symbol* long_symbol = insert_symbol("S", long_name.c_str());
     EXPECT_EQ(lookup_symbol("S", long_name.c_str()), long_symbol);
     EXPECT_EQ(lookup_symbol("S", std::string(599, 'x').c_str()), nullptr);
+}
+
+// Far more names than the first buckets hold, so that chains share buckets
+// and the table doubles several times: every name still finds its own
+// symbol, and a name entered twice finds the newer one before and after each
+// growth.
+TEST(Symbols, CollidingNamesAndGrowthKeepEveryNameAndTheNewestFirst) {
+    start_captured_run();
+    symbol* first_shadowed = insert_symbol("S", "twice");
+    std::vector<symbol*> made;
+    symbol* newer = nullptr;
+    for (int i = 0; i < 5000; ++i) {
+        made.push_back(insert_symbol(i % 2 ? "S" : nullptr, ("n" + std::to_string(i)).c_str()));
+        if (i == 300) newer = insert_symbol("S", "twice");
+    }
+    for (int i = 0; i < 5000; ++i) {
+        std::string name = "n" + std::to_string(i);
+        ASSERT_EQ(lookup_symbol(i % 2 ? "S" : nullptr, name.c_str()), made[static_cast<size_t>(i)]) << name;
+        ASSERT_EQ(lookup_symbol(i % 2 ? nullptr : "S", name.c_str()), nullptr) << name;
+    }
+    ASSERT_NE(newer, first_shadowed);
+    EXPECT_EQ(lookup_symbol("S", "twice"), newer);
+    // A fresh run starts from an empty table.
+    start_captured_run();
+    EXPECT_EQ(lookup_symbol("S", "n1"), nullptr);
 }
 
 TEST(Symbols, DeclareSymbolsRefusesASecondDefinition) {
@@ -43,8 +62,8 @@ TEST(Symbols, DeclareSymbolsRefusesASecondDefinition) {
     append_node(list, make_text_node(NODE_LIST_DEFINITION, "notes", make_constant_node(1)));
     append_node(list, make_node(NODE_PROJECT_DEFINITION));
     declare_symbols(nullptr, list);
-    EXPECT_EQ(kind_of_symbol(lookup_symbol(nullptr, "intro")), SYMBOL_SEQUENCE);
-    EXPECT_EQ(kind_of_symbol(lookup_symbol(nullptr, "notes")), SYMBOL_LIST);
+    EXPECT_EQ(lookup_symbol(nullptr, "intro")->definition, list);
+    EXPECT_EQ(lookup_symbol(nullptr, "notes")->definition, list->next);
     current_line = 9;
     syntax_node* again = make_text_node(NODE_LIST_DEFINITION, "intro", make_constant_node(1));
     EXPECT_EQ(run_status([&] { declare_symbols(nullptr, again); }), ERR_SYMBOL_ALREADY_DEFINED);

@@ -1,4 +1,5 @@
-// Storage for a byte buffer that may grow to many megabytes (the memory image).
+// Storage for byte buffers that may grow to many megabytes (memory images,
+// node blocks, image files read whole).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,3 +16,6 @@ constexpr size_t large_buffer_threshold = size_t{2} << 20;
 uint8_t* resize_buffer(uint8_t* data, size_t old_capacity, size_t new_capacity);
 // Releases a buffer of `capacity` bytes made by resize_buffer.
 void free_buffer(uint8_t* data, size_t capacity);
+// Asks for huge pages for the whole 2 MiB pages inside the `size` bytes at
+// `data` (any buffer), so that filling them costs one page fault per 2 MiB.
+void advise_huge_pages(uint8_t* data, size_t size);

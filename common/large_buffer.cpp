@@ -22,16 +22,6 @@ size_t mapped_length(size_t capacity) {
     return (capacity + large_buffer_threshold - 1) / large_buffer_threshold * large_buffer_threshold;
 }
 
-// Huge pages are only advice: a kernel without them maps plain pages.
-void advise_huge_pages(void* data, size_t length) {
-#if defined(MADV_HUGEPAGE)
-    madvise(data, length, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)length;
-#endif
-}
-
 // A new mapping of `length` bytes starting on a huge-page boundary, or null.
 uint8_t* map_aligned(size_t length) {
     const size_t spare = large_buffer_threshold;
@@ -51,6 +41,19 @@ uint8_t* map_aligned(size_t length) {
 
 }  // namespace
 
+void advise_huge_pages(uint8_t* data, size_t size) {
+#if defined(MADV_HUGEPAGE)
+    // Huge pages are only advice: a kernel without them maps plain pages.
+    constexpr uintptr_t huge = uintptr_t{2} << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 uint8_t* resize_buffer(uint8_t* data, size_t old_capacity, size_t new_capacity) {
 #if SV_MAPPED_BUFFERS
     if (is_large(old_capacity) || is_large(new_capacity)) {
@@ -59,7 +62,7 @@ uint8_t* resize_buffer(uint8_t* data, size_t old_capacity, size_t new_capacity) 
             if (new_length == old_length) return data;
             void* moved = mremap(data, old_length, new_length, MREMAP_MAYMOVE);
             if (moved == MAP_FAILED) return nullptr;
-            advise_huge_pages(moved, new_length);
+            advise_huge_pages(static_cast<uint8_t*>(moved), new_length);
             return static_cast<uint8_t*>(moved);
         }
         // Between heap and mapping: a new block and a copy.

@@ -1,5 +1,5 @@
 // Sample scaling: gain factors, clipping and truncation toward zero.
-#include "image.h"
+#include "sample_import.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Sample playback data: reads a WAV file, scales it and appends it to the
 // image as PCM words or as an ADPCM command with its packed codes.
-#include "image.h"
+#include "sample_import.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,5 @@
-// Sample playback data: WAV files emitted as PCM words or ADPCM data into
-// the memory image. (The module keeps its traditional name `image`; the
-// image's own storage, budget and phrases are in memory_image.)
+// Sample import: WAV files emitted as PCM words or ADPCM data into the
+// memory image (whose storage, budget and phrases are in memory_image).
 #pragma once
 #include <cstdint>
 
