@@ -52,9 +52,9 @@ constexpr uint32_t max_block_depth_at_call = 6000;
         from_global = true;
     }
     if (entry) {
-        node->cached_symbol = entry;
-        node->cached_scope = scope;
-        node->cached_from_global = from_global;
+        node->cache.entry = entry;
+        node->cache.scope = scope;
+        node->cache.from_global = from_global;
     }
     return entry;
 }
@@ -69,9 +69,9 @@ inline symbol* resolve(syntax_node* node, const char* scope, bool global_fallbac
 symbol* create_symbol(syntax_node* node, const char* scope) {
     symbol* entry = insert_symbol(scope, node->text);
     if (!codegen_state.global_hits_shadowed && lookup_symbol(global_scope, node->text)) codegen_state.global_hits_shadowed = true;
-    node->cached_symbol = entry;
-    node->cached_scope = scope;
-    node->cached_from_global = false;
+    node->cache.entry = entry;
+    node->cache.scope = scope;
+    node->cache.from_global = false;
     return entry;
 }
 
@@ -451,7 +451,7 @@ void execute_list_as(const char* scope, syntax_node* list) {
         for (syntax_node* node = list; node; node = node->next) execute_statement<true>(scope, node);
         --codegen_state.block_depth;
     } else {
-        if (list && !list->fast_execute) prepare_statements(list);
+        if (list && !list->cache.execute) prepare_statements(list);
         ++codegen_state.block_depth;
         run_prepared(scope, list);
         --codegen_state.block_depth;

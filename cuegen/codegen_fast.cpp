@@ -13,7 +13,7 @@ namespace {
 
 // ---- specialised evaluators (untraced runs) ----
 
-using evaluator = int32_t (*)(const char* scope, syntax_node* node);
+using evaluator = node_evaluator;
 
 // What a binary operator's operand is: its value is read in place for the
 // first two, the third calls the operand's own evaluator.
@@ -28,7 +28,7 @@ inline int32_t shaped_value(const char* scope, syntax_node* node) {
     else if constexpr (shape == SHAPE_VARIABLE)
         return variable_of(node, scope)->value;
     else
-        return node->fast_evaluate(scope, node);
+        return node->cache.evaluate(scope, node);
 }
 
 // A binary operator with both operand shapes fixed; same order, errors and
@@ -109,11 +109,11 @@ evaluator prepare_evaluator(syntax_node* node) {
         chosen = evaluate_variable;
     } else if (form != no_binary_form) {
         for (syntax_node* operand : {node->operand1, node->operand2})
-            if (operand->kind != NODE_CONSTANT && operand->kind != NODE_IDENTIFIER && !operand->fast_evaluate)
+            if (operand->kind != NODE_CONSTANT && operand->kind != NODE_IDENTIFIER && !operand->cache.evaluate)
                 prepare_evaluator(operand);
         chosen = binary_evaluators[form];
     }
-    node->fast_evaluate = chosen;
+    node->cache.evaluate = chosen;
     return chosen;
 }
 
@@ -122,13 +122,13 @@ evaluator prepare_evaluator(syntax_node* node) {
 // on every statement (and evaluators on their expressions), nested lists
 // included; loops then run without dispatching on node kinds.
 
-using statement_executor = void (*)(const char* scope, syntax_node* node);
+using statement_executor = node_executor;
 
 // name = expression, with a prepared right side.
 void run_assign(const char* scope, syntax_node* node) {
     symbol* entry = assigned_symbol(scope, node);
     syntax_node* value = node->operand1;
-    entry->value = value->fast_evaluate(scope, value);
+    entry->value = value->cache.evaluate(scope, value);
 }
 
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
@@ -150,7 +150,7 @@ template <typename Value>
 }
 
 void run_while(const char* scope, syntax_node* node) {
-    run_prepared_loop(scope, node, node->operand1->fast_evaluate);
+    run_prepared_loop(scope, node, node->operand1->cache.evaluate);
 }
 
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
@@ -184,7 +184,7 @@ constexpr auto binary_loops = make_binary_loops(std::make_index_sequence<binary_
 
 void run_if(const char* scope, syntax_node* node) {
     syntax_node* condition = node->operand1;
-    syntax_node* branch = condition->fast_evaluate(scope, condition) != 0 ? node->operand2 : node->operand3;
+    syntax_node* branch = condition->cache.evaluate(scope, condition) != 0 ? node->operand2 : node->operand3;
     ++codegen_state.block_depth;
     run_prepared(scope, branch);
     --codegen_state.block_depth;
@@ -192,7 +192,7 @@ void run_if(const char* scope, syntax_node* node) {
 
 void run_expression_statement(const char* scope, syntax_node* node) {
     syntax_node* expression = node->operand1;
-    expression->fast_evaluate(scope, expression);
+    expression->cache.evaluate(scope, expression);
 }
 
 // Every other statement goes through the general dispatch.
@@ -201,7 +201,7 @@ void run_other(const char* scope, syntax_node* node) { execute_statement_generic
 // Gives an expression (if any) its evaluator; true when there is one.
 bool prepare_expression(syntax_node* node) {
     if (!node) return false;
-    if (!node->fast_evaluate) prepare_evaluator(node);
+    if (!node->cache.evaluate) prepare_evaluator(node);
     return true;
 }
 
@@ -210,7 +210,7 @@ bool prepare_expression(syntax_node* node) {
 // Evaluates an expression through its specialised evaluator (picked on first use).
 [[gnu::hot]] int32_t fast_value(const char* scope, syntax_node* node) {
     if (!node) return 0;
-    evaluator chosen = node->fast_evaluate;
+    evaluator chosen = node->cache.evaluate;
     if (!chosen) chosen = prepare_evaluator(node);
     return chosen(scope, node);
 }
@@ -244,6 +244,6 @@ void prepare_statements(syntax_node* list) {
             break;
         default: break;
         }
-        node->fast_execute = chosen;
+        node->cache.execute = chosen;
     }
 }

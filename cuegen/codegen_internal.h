@@ -31,9 +31,9 @@ extern generator_state codegen_state;
 // found by falling back to the global scope stays valid only while no
 // variable or parameter has been created under the name of a global.
 inline symbol* cached_symbol(const syntax_node* node, const char* scope, bool global_fallback) {
-    if (node->cached_scope != scope) return nullptr;  // (set only together with the symbol)
-    if (!node->cached_from_global) return node->cached_symbol;
-    return global_fallback && !codegen_state.global_hits_shadowed ? node->cached_symbol : nullptr;
+    if (node->cache.scope != scope) return nullptr;  // (set only together with the symbol)
+    if (!node->cache.from_global) return node->cache.entry;
+    return global_fallback && !codegen_state.global_hits_shadowed ? node->cache.entry : nullptr;
 }
 
 // The variable cached on `node` when it was found in `scope` itself (the
@@ -114,5 +114,5 @@ template <typename Condition, typename Body>
 
 // Runs the statements of a prepared list (the caller keeps the block depth).
 inline void run_prepared(const char* scope, syntax_node* list) {
-    for (syntax_node* node = list; node; node = node->next) node->fast_execute(scope, node);
+    for (syntax_node* node = list; node; node = node->next) node->cache.execute(scope, node);
 }

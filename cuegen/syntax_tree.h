@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "codegen_cache.h"
+
 struct symbol;
 
 enum node_kind : uint32_t {
@@ -68,11 +70,6 @@ constexpr uint32_t NODE_KIND_COUNT = 57;
 struct list_table;
 
 struct syntax_node {
-    int32_t line;
-    node_kind kind;
-    int32_t value;
-    // Generator cache: see cached_symbol below.
-    bool cached_from_global;
     const char* file_name;  // shared, not owned
     char* text;             // owned copy, or null
     syntax_node* operand1;
@@ -83,21 +80,17 @@ struct syntax_node {
     // at or before its end (the end when the list was last appended to), so
     // that appending does not walk the list again.
     syntax_node* last;
-    // Generator cache: the symbol this node's name resolved to in
-    // `cached_scope`. Symbols are never removed, so a hit stays valid;
-    // `cached_from_global` marks a hit found by falling back to the globals.
-    symbol* cached_symbol;
-    const char* cached_scope;
-    // Generator cache: the evaluator picked for this expression's kind and
-    // operand shapes when it was first evaluated without tracing.
-    int32_t (*fast_evaluate)(const char* scope, syntax_node* node);
-    // Generator cache: the executor picked for this statement when its list
-    // first ran without tracing.
-    void (*fast_execute)(const char* scope, syntax_node* node);
     // On a list definition: its elements by index, made by list_elements_of
     // when the list is first indexed or measured.
     list_table* elements;
+    // The generator's own memory of this node. (Placed before the numbers,
+    // which then fill the end of its last word: a node stays 112 bytes.)
+    [[no_unique_address]] node_cache cache;
+    int32_t line;
+    node_kind kind;
+    int32_t value;
 };
+static_assert(sizeof(syntax_node) <= 112, "a node stays within 112 bytes");
 
 // Display name of a kind as the dump prints it.
 const char* node_kind_name(uint32_t kind);

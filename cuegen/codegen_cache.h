@@ -1,0 +1,25 @@
+// What the generator remembers on each syntax node between evaluations of
+// it. The tree only holds it; the generator alone reads and writes it.
+#pragma once
+#include <cstdint>
+
+struct symbol;
+struct syntax_node;
+
+// An expression evaluator and a statement executor of the untraced forms.
+using node_evaluator = int32_t (*)(const char* scope, syntax_node* node);
+using node_executor = void (*)(const char* scope, syntax_node* node);
+
+struct node_cache {
+    // The symbol this node's name resolved to in `scope`. Symbols are never
+    // removed, so a hit stays valid; `from_global` marks a hit found by
+    // falling back to the globals.
+    symbol* entry = nullptr;
+    const char* scope = nullptr;
+    // The evaluator picked for this expression's kind and operand shapes when
+    // it was first evaluated without tracing.
+    node_evaluator evaluate = nullptr;
+    // The executor picked for this statement when its list first ran without tracing.
+    node_executor execute = nullptr;
+    bool from_global = false;
+};
