@@ -7,11 +7,12 @@
 
 namespace {
 
-const char* const keywords[] = {"playMIDI", "addrwidth", "memsize", "imagesize", "abort",      "if",
-                                "else",     "reset",     "stop",    "setduration", "playtone", "mute",
-                                "unmute",   "setvolume", "setoutputs", "setclock", "playADPCM", "playPCM",
-                                "inline",   "print",     "length",  "sequence",  "list",      "playlist",
-                                "while",    "end"};
+// The script language's keywords, which cannot be list names.
+const char* const keywords[] = {
+#define SV_KEYWORD(word, token) word,
+#include "script_keywords.def"
+#undef SV_KEYWORD
+};
 
 bool name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#'; }

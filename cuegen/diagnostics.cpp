@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "compile_options.h"
@@ -14,73 +15,46 @@ namespace {
 const char* const unknown_error = "Unknown error";
 const char* const unknown_warning = "Unknown warning";
 
-// Texts of error codes 1..53; null rows have no text of their own.
-const char* const error_texts[] = {
-    nullptr,
-    "Internal error",
-    "Out of memory",
-    "Undefined symbol, \"%s\"",
-    "Symbol already defined, \"%s\"",
-    "Syntax error",
-    "List index out of range, %s[%ld]",
-    "Division by zero",
-    "Incorrect number of parameters passed to \"%s\"",
-    "Parameter #%d out of range, %d",
-    "Generated memory image > %ld Kbytes",
-    "Too many nested includes or defines",
-    "Can't open file \"%s\"",
-    "Unexpected character",
-    "Undefined sequence, \"%s\"",
-    "Unrecognized command option, \"%s\"",
-    "Too many files on the command-line starting at \"%s\"",
-    "Unsupported memory address width (must be 16 or 24), %d",
-    "Memory address width not assigned before data generation",
-    "Macro defined multiple times on the command-line, \"%s\"",
-    "Illegal macro name on command line, \"%s\"",
-    "Memory address width or memory size assigned after data generation",
-    "End-of-input reached when expecting a #endif",
-    "Unexpected #else",
-    "Unexpected #endif",
-    "Missing end quote",
-    "Invalid WAV file, \"%s\"",
-    "WAV file compression type not supported (must be PCM)",
-    "WAV file sample-rate not supported (must be 8kHz, found %.1fkHz)",
-    "WAV file bits/sample not supported (must be 16, found %ld)",
-    nullptr,
-    "I/O error while writing \"%s\"",
-    "Unexpected end-of-file while reading \"%s\"",
-    nullptr,
-    "Input line too long",
-    "A stop was generated before the end of the phrase",
-    "The phrase did not end in a stop",
-    "Too many phrases generated (must be <= 4096)",
-    "Encountered a list, sequence, or string symbol in an expression, \"%s\"",
-    "Encountered a string, sequence or variable symbol as a list reference, \"%s\"",
-    "Encountered a string, list or variable symbol as a sequence call, \"%s\"",
-    "Assignment attempted to a sequence or list, \"%s\"",
-    "Illegal memory size value, %ld",
-    "More than one playlist found",
-    "Invalid MIDI file \"%s\"",
-    "Unsupported MIDI format (format ID must be 0 or 1, found %d)",
-    "MIDI track ID out of range, %u",
-    nullptr,
-    "No input file found on the command-line",
-    "No output file found on the command-line",
-    "More than one output type found on the command-line",
-    "Invalid command-line search path list, \"%s\"",
-    "File path > 255 characters long, \"%s/%s\"",
-    "Sequence calls nested too deeply, \"%s\"",
+// The texts by code; null rows have no text of their own.
+template <size_t count>
+struct text_table {
+    const char* texts[count] = {};
 };
-constexpr int error_text_count = sizeof error_texts / sizeof error_texts[0];
 
-const char* const warning_texts[] = {
-    "Redefined #define, \"%s\"",
-    "Define statement ignored due to command-line definition, \"%s\"",
-    "Memory size not defined, assuming %ld Kbytes",
-    "Playlist generated no data",
-    "Merging %d WAV channels into a mono channel",
-};
-constexpr int warning_text_count = sizeof warning_texts / sizeof warning_texts[0];
+constexpr int error_text_count = 1 + std::max({0
+#define SV_ERROR(code, name, text) , code
+#define SV_WARNING(code, name, text)
+#include "diagnostics.def"
+#undef SV_ERROR
+#undef SV_WARNING
+});
+constexpr int warning_text_count = 1 + std::max({-1
+#define SV_ERROR(code, name, text)
+#define SV_WARNING(code, name, text) , code
+#include "diagnostics.def"
+#undef SV_ERROR
+#undef SV_WARNING
+});
+
+constexpr text_table<error_text_count> error_texts = [] {
+    text_table<error_text_count> table;
+#define SV_ERROR(code, name, text) table.texts[code] = text;
+#define SV_WARNING(code, name, text)
+#include "diagnostics.def"
+#undef SV_ERROR
+#undef SV_WARNING
+    return table;
+}();
+
+constexpr text_table<warning_text_count> warning_texts = [] {
+    text_table<warning_text_count> table;
+#define SV_ERROR(code, name, text)
+#define SV_WARNING(code, name, text) table.texts[code] = text;
+#include "diagnostics.def"
+#undef SV_ERROR
+#undef SV_WARNING
+    return table;
+}();
 
 // Fills a template's conversions (%s, %d, %ld, %u, %.1f, %%) with the values in order.
 std::string fill_template(const char* format, const diag_arg* values, size_t count) {
@@ -123,8 +97,8 @@ std::string fill_template(const char* format, const diag_arg* values, size_t cou
 }
 
 std::string format_error(int code, std::initializer_list<diag_arg> values) {
-    if (code < 1 || code >= error_text_count || error_texts[code] == nullptr) return unknown_error;
-    return fill_template(error_texts[code], values.begin(), values.size());
+    if (code < 1 || code >= error_text_count || error_texts.texts[code] == nullptr) return unknown_error;
+    return fill_template(error_texts.texts[code], values.begin(), values.size());
 }
 
 std::string format_message(const char* format, va_list args) {
@@ -156,7 +130,7 @@ std::string error_text(int code, std::initializer_list<diag_arg> values) { retur
 
 std::string warning_text(int code, std::initializer_list<diag_arg> values) {
     if (code < 0 || code >= warning_text_count) return unknown_warning;
-    return fill_template(warning_texts[code], values.begin(), values.size());
+    return fill_template(warning_texts.texts[code], values.begin(), values.size());
 }
 
 void end_run(int status) { throw run_exit{status}; }

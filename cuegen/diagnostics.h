@@ -4,67 +4,21 @@
 #include <initializer_list>
 #include <string>
 
+// The codes and their texts are listed once, in diagnostics.def.
 enum error_code {
-    ERR_INTERNAL = 1,
-    ERR_OUT_OF_MEMORY = 2,
-    ERR_UNDEFINED_SYMBOL = 3,
-    ERR_SYMBOL_ALREADY_DEFINED = 4,
-    ERR_SYNTAX = 5,
-    ERR_LIST_INDEX_RANGE = 6,
-    ERR_DIVISION_BY_ZERO = 7,
-    ERR_PARAMETER_COUNT = 8,
-    ERR_PARAMETER_RANGE = 9,
-    ERR_IMAGE_TOO_LARGE = 10,
-    ERR_NESTING_TOO_DEEP = 11,
-    ERR_CANNOT_OPEN_FILE = 12,
-    ERR_UNEXPECTED_CHARACTER = 13,
-    ERR_UNDEFINED_SEQUENCE = 14,
-    ERR_UNRECOGNIZED_OPTION = 15,
-    ERR_TOO_MANY_FILES = 16,
-    ERR_ADDRWIDTH_UNSUPPORTED = 17,
-    ERR_ADDRWIDTH_NOT_ASSIGNED = 18,
-    ERR_MACRO_DEFINED_TWICE = 19,
-    ERR_ILLEGAL_MACRO_NAME = 20,
-    ERR_MEMORY_ASSIGNED_LATE = 21,
-    ERR_MISSING_ENDIF = 22,
-    ERR_UNEXPECTED_ELSE = 23,
-    ERR_UNEXPECTED_ENDIF = 24,
-    ERR_MISSING_END_QUOTE = 25,
-    ERR_INVALID_WAV = 26,
-    ERR_WAV_NOT_PCM = 27,
-    ERR_WAV_SAMPLE_RATE = 28,
-    ERR_WAV_BITS_PER_SAMPLE = 29,
-    ERR_WRITE_FAILED = 31,
-    ERR_UNEXPECTED_EOF = 32,
-    ERR_LINE_TOO_LONG = 34,
-    ERR_STOP_INSIDE_PHRASE = 35,
-    ERR_PHRASE_WITHOUT_STOP = 36,
-    ERR_TOO_MANY_PHRASES = 37,
-    ERR_NOT_A_VARIABLE = 38,
-    ERR_NOT_A_LIST = 39,
-    ERR_NOT_A_SEQUENCE = 40,
-    ERR_ASSIGN_TO_SEQUENCE_OR_LIST = 41,
-    ERR_ILLEGAL_MEMSIZE = 42,
-    ERR_MULTIPLE_PLAYLISTS = 43,
-    ERR_INVALID_MIDI = 44,
-    ERR_MIDI_FORMAT = 45,
-    ERR_MIDI_TRACK_RANGE = 46,
-    ERR_FILE_NAME_NOT_STRING = 47,
-    ERR_NO_INPUT_FILE = 48,
-    ERR_NO_OUTPUT_FILE = 49,
-    ERR_MULTIPLE_OUTPUT_TYPES = 50,
-    ERR_INVALID_SEARCH_PATH = 51,
-    ERR_PATH_TOO_LONG = 52,
-    // The last row of the table: a sequence call nested too deeply.
-    ERR_CALL_NESTING_TOO_DEEP = 53,
+#define SV_ERROR(code, name, text) ERR_##name = code,
+#define SV_WARNING(code, name, text)
+#include "diagnostics.def"
+#undef SV_ERROR
+#undef SV_WARNING
 };
 
 enum warning_code {
-    WARN_REDEFINED_DEFINE = 0,
-    WARN_DEFINE_IGNORED = 1,
-    WARN_MEMSIZE_ASSUMED = 2,
-    WARN_PLAYLIST_EMPTY = 3,
-    WARN_MERGING_CHANNELS = 4,
+#define SV_ERROR(code, name, text)
+#define SV_WARNING(code, name, text) WARN_##name = code,
+#include "diagnostics.def"
+#undef SV_ERROR
+#undef SV_WARNING
 };
 
 // One value of an error or warning text, as the text shows it: a number

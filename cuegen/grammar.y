@@ -12,7 +12,6 @@ struct syntax_node;
 #include "parser.h"
 #include "scanner.h"
 #include "syntax_tree.h"
-#include "tokens.h"
 
 // Parse-stack blocks are tracked so that a run ended from inside an action
 // (a fatal error thrown through the parser) does not lose them.
@@ -54,10 +53,13 @@ static syntax_node* parsed_script = nullptr;
 
 // The top rule: runs once with the list of all definitions.
 static void finish_script(syntax_node* list, int lookahead) {
-    if (lookahead != YYEMPTY && lookahead != YYEOF) report_syntax_error();
+    if (lookahead != TOKEN_YYEMPTY && lookahead != TOKEN_YYEOF) report_syntax_error();
     parsed_script = list;
 }
 }
+
+/* The token enumerators are TOKEN_ and the name used in the rules. */
+%define api.token.prefix {TOKEN_}
 
 %union {
     const char* text;
@@ -364,9 +366,9 @@ primary_expression
 // Feeds the scanner's tokens and values to the parser.
 static int yylex() {
     int token = next_token();
-    if (token == IDENTIFIER || token == STRING)
+    if (token == TOKEN_IDENTIFIER || token == TOKEN_STRING)
         yylval.text = token_value.text;
-    else if (token == CONSTANT)
+    else if (token == TOKEN_CONSTANT)
         yylval.number = token_value.number;
     return token;
 }
@@ -386,7 +388,7 @@ void report_syntax_error() {
 void parser_reset() {
     for (void* block : live_stack_blocks) std::free(block);
     live_stack_blocks.clear();
-    yychar = YYEMPTY;
+    yychar = TOKEN_YYEMPTY;
     yynerrs = 0;
     parsed_script = nullptr;
 }

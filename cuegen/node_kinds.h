@@ -1,5 +1,6 @@
-// One constant row per node kind: what the dump, the generator and the MIDI
-// import know of it, kept in one table so that they cannot disagree.
+// One constant row per node kind (from node_kinds.def): what the dump, the
+// generator and the MIDI import know of it, kept in one table so that they
+// cannot disagree.
 #pragma once
 #include <cstdint>
 

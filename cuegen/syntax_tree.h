@@ -6,66 +6,17 @@
 
 struct symbol;
 
+// The kinds are numbered in the order of node_kinds.def.
 enum node_kind : uint32_t {
-    NODE_STRING = 0,
-    NODE_IDENTIFIER = 1,
-    NODE_CONSTANT = 2,
-    NODE_LIST_REFERENCE = 3,
-    NODE_POST_INCREMENT = 4,
-    NODE_POST_DECREMENT = 5,
-    NODE_UNARY_PLUS = 6,
-    NODE_UNARY_MINUS = 7,
-    NODE_UNARY_NOT = 8,
-    NODE_UNARY_COMPLEMENT = 9,
-    NODE_MULTIPLY = 10,
-    NODE_DIVIDE = 11,
-    NODE_MODULUS = 12,
-    NODE_ADD = 13,
-    NODE_SUBTRACT = 14,
-    NODE_LESS_THAN = 15,
-    NODE_GREATER_THAN = 16,
-    NODE_LESS_THAN_OR_EQUAL = 17,
-    NODE_GREATER_THAN_OR_EQUAL = 18,
-    NODE_EQUAL = 19,
-    NODE_NOT_EQUAL = 20,
-    NODE_BITWISE_AND = 21,
-    NODE_BITWISE_XOR = 22,
-    NODE_BITWISE_OR = 23,
-    NODE_LOGICAL_AND = 24,
-    NODE_LOGICAL_OR = 25,
-    NODE_PROJECT_DEFINITION = 26,
-    NODE_WHILE = 27,
-    NODE_ASSIGN = 28,
-    NODE_RESET = 29,
-    NODE_STOP = 30,
-    NODE_SETDURATION = 31,
-    NODE_PLAYTONE = 32,
-    NODE_MUTE = 33,
-    NODE_UNMUTE = 34,
-    NODE_SETVOLUME = 35,
-    NODE_SETOUTPUTS = 36,
-    NODE_SETCLOCK = 37,
-    NODE_PLAYADPCM = 38,
-    NODE_PLAYPCM = 39,
-    NODE_INLINE = 40,
-    NODE_SEQUENCE_DEFINITION = 41,
-    NODE_SEQUENCE_CALL = 42,
-    NODE_LIST_DEFINITION = 43,
-    NODE_PRINT = 44,
-    NODE_IF = 45,
-    NODE_LENGTH = 46,
-    NODE_PRE_INCREMENT = 47,
-    NODE_PRE_DECREMENT = 48,
-    NODE_IMAGESIZE = 49,
-    NODE_MEMSIZE = 50,
-    NODE_ADDRWIDTH = 51,
-    NODE_ASSIGN_MEMSIZE = 52,
-    NODE_ASSIGN_ADDRWIDTH = 53,
-    NODE_EXPRESSION_STATEMENT = 54,
-    NODE_PLAYMIDI = 55,
-    NODE_ABORT = 56,
+#define SV_NODE_KIND(name, display, text, statement, format, trace) NODE_##name,
+#include "node_kinds.def"
+#undef SV_NODE_KIND
 };
-constexpr uint32_t NODE_KIND_COUNT = 57;
+constexpr uint32_t NODE_KIND_COUNT = 0
+#define SV_NODE_KIND(name, display, text, statement, format, trace) +1
+#include "node_kinds.def"
+#undef SV_NODE_KIND
+    ;
 
 struct list_table;
 

@@ -13,7 +13,7 @@
 #include "fixtures.h"
 #include "compile_driver.h"
 #include "scanner.h"
-#include "tokens.h"
+#include "grammar.hpp"
 
 namespace scanner_test {
 
