@@ -3,14 +3,7 @@
 
 #include "adpcm_tables.h"
 
-adpcm_state encoder_state = {0, 0, 7};
-
-void adpcm_reset() {
-    encoder_state = {0, 0, 7};
-}
-
-int adpcm_encode_sample(int16_t sample) {
-    adpcm_state& s = encoder_state;
+int adpcm_encode_sample(adpcm_encoder& s, int16_t sample) {
     int32_t difference = sample - s.predicted_sample;
     int code = 0;
     if (difference < 0) {
@@ -36,8 +29,8 @@ int adpcm_encode_sample(int16_t sample) {
     return code;
 }
 
-uint8_t adpcm_encode_pair(int16_t earlier, int16_t later) {
-    int first = adpcm_encode_sample(earlier);
-    int second = adpcm_encode_sample(later);
+uint8_t adpcm_encode_pair(adpcm_encoder& encoder, int16_t earlier, int16_t later) {
+    int first = adpcm_encode_sample(encoder, earlier);
+    int second = adpcm_encode_sample(encoder, later);
     return static_cast<uint8_t>(first + 16 * second);
 }

@@ -64,9 +64,9 @@ bool adpcm_source(const uint8_t* bytes, uint32_t count, std::vector<int16_t>& sa
     samples.resize(2 * size_t{count});
     adpcm_decoder decoder;
     adpcm_decode_bytes(decoder, bytes, count, samples.data());
-    adpcm_reset();
+    adpcm_encoder encoder;
     for (uint32_t i = 0; i < count; ++i)
-        if (adpcm_encode_pair(samples[2 * i], samples[2 * i + 1]) != bytes[i]) return false;
+        if (adpcm_encode_pair(encoder, samples[2 * i], samples[2 * i + 1]) != bytes[i]) return false;
     return true;
 }
 

@@ -57,9 +57,9 @@ void append_mono_pcm(wav_stream& stream, uint32_t count, double gain_factor) {
 }
 
 // Encodes sample pairs, earlier code in the low nibble.
-void append_adpcm(uint8_t* out, const int16_t* samples, size_t pairs, double gain_factor) {
+void append_adpcm(adpcm_encoder& encoder, uint8_t* out, const int16_t* samples, size_t pairs, double gain_factor) {
     for (size_t i = 0; i < pairs; ++i) {
-        out[i] = adpcm_encode_pair(scale_sample(samples[2 * i], gain_factor),
+        out[i] = adpcm_encode_pair(encoder, scale_sample(samples[2 * i], gain_factor),
                                    scale_sample(samples[2 * i + 1], gain_factor));
     }
 }
@@ -99,7 +99,6 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
     } else if (mode == SAMPLE_ADPCM) {
         count = mono_bytes / 4;
         emit_adpcm_header(statement, count);
-        adpcm_reset();
     } else {
         internal_error();
     }
@@ -108,6 +107,7 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
     reserve_exact_bytes(count);
 
     int16_t samples[sample_block];
+    adpcm_encoder encoder;  // each sound starts from a fresh encoder
     uint64_t remaining = mode == SAMPLE_PCM ? count / 2 : uint64_t{count} * 2;  // samples to read
     if (mode == SAMPLE_PCM && header.channel_count == 1) {
         append_mono_pcm(stream, count, gain_factor);
@@ -121,7 +121,7 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
             append_pcm(out, samples, n, gain_factor);
             image_buffer.length += static_cast<uint32_t>(2 * n);
         } else {
-            append_adpcm(out, samples, n / 2, gain_factor);
+            append_adpcm(encoder, out, samples, n / 2, gain_factor);
             image_buffer.length += static_cast<uint32_t>(n / 2);
         }
         remaining -= n;

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "adpcm_encoder.h"
 #include "converter_errors.h"
 #include "converter_options.h"
 #include "include_writer.h"
@@ -36,7 +35,7 @@ bool same_file(const char* input_name, const char* output_name) {
 }
 
 // The conversion itself, with `files` recording what is open.
-void convert_with(open_files& files) {
+void convert_with(converter_options& conversion, open_files& files) {
     files.input = std::fopen(conversion.input_name, "rb");
     if (!files.input) converter_error(SND_ERR_CANT_OPEN, conversion.input_name);
     if (conversion.output_name) {
@@ -52,8 +51,7 @@ void convert_with(open_files& files) {
     wav_stream_open(files.stream, files.input, conversion.input_name, &converter_wav_host);
     const wav_header header = read_wav_header(files.stream);
     const uint32_t byte_count = header.data_length / header.channel_count;
-    adpcm_reset();
-    long total = write_include_file(files.stream, header.channel_count, files.output.stream, byte_count);
+    long total = write_include_file(conversion, files.stream, header.channel_count, files.output.stream, byte_count);
 
     int input_status = std::fclose(files.input);
     files.input = nullptr;
@@ -67,10 +65,10 @@ void convert_with(open_files& files) {
 
 }  // namespace
 
-void convert_wav() {
+void convert_wav(converter_options& options) {
     open_files files;
     try {
-        convert_with(files);
+        convert_with(options, files);
     } catch (const converter_exit&) {
         close_after_error(files);
         throw;
@@ -78,13 +76,13 @@ void convert_wav() {
 }
 
 int run_sndarray(int argc, char* const* argv) {
-    converter_options_reset();  // each run starts from the defaults
+    converter_options options;  // each run starts from the defaults
     try {
         std::fprintf(message_stream, "\n%s v%s\n%s\n", program_name, "0.1", "SV4120 WAV file to C include file converter");
         std::fputs("Converts 8 kHz 16-bit WAV files for SV4120 projects\n", message_stream);
         std::fprintf(message_stream, "Enter \"%s -h\" for help\n\n", program_name);
-        parse_converter_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
-        convert_wav();
+        parse_converter_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), options);
+        convert_wav(options);
     } catch (const converter_exit& exit) {
         return exit.status;
     }

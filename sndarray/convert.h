@@ -1,9 +1,11 @@
 // The converter's driver: one conversion, and the whole program run.
 #pragma once
 
-// Converts the input WAV file of `conversion` into the include text and
-// prints the final report.
-void convert_wav();
+#include "converter_options.h"
+
+// Converts the input WAV file of `options` into the include text and prints
+// the final report (the output name becomes "<stdout>" when none was given).
+void convert_wav(converter_options& options);
 
 // Runs the program on its command line (program name included) and returns
 // the exit status.

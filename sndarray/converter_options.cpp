@@ -7,8 +7,6 @@
 
 #include "converter_errors.h"
 
-converter_options conversion;
-
 namespace {
 
 // Lower-cases an ASCII letter; other characters are returned unchanged.
@@ -17,22 +15,22 @@ char lower_letter(char ch) {
 }
 
 // Reads one group of option letters (the argument after its '-').
-void parse_option_group(const char* letters) {
+void parse_option_group(converter_options& options, const char* letters) {
     for (const char* p = letters; *p != '\0'; ++p) {
         switch (lower_letter(*p)) {
-        case 'a': conversion.flag_adpcm = true; break;
-        case 'b': conversion.flag_pcm8 = true; break;
-        case 'c': conversion.flag_pcm12_command = true; break;
-        case 'e': conversion.flag_big_endian = true; break;
-        case 'p': conversion.flag_pcm12_packed = true; break;
-        case 'w': conversion.flag_pcm16 = true; break;
+        case 'a': options.flag_adpcm = true; break;
+        case 'b': options.flag_pcm8 = true; break;
+        case 'c': options.flag_pcm12_command = true; break;
+        case 'e': options.flag_big_endian = true; break;
+        case 'p': options.flag_pcm12_packed = true; break;
+        case 'w': options.flag_pcm16 = true; break;
         case 'n':
             if (p[1] == '\0') converter_error(SND_ERR_NAME_MISSING);
-            conversion.variable_name = p + 1;
+            options.variable_name = p + 1;
             return;
         case 't':
             if (p[1] == '\0') converter_error(SND_ERR_TYPE_MISSING);
-            conversion.element_type = p + 1;
+            options.element_type = p + 1;
             return;
         case 'h':
             print_converter_usage();
@@ -46,14 +44,14 @@ void parse_option_group(const char* letters) {
 }
 
 // Checks the chosen encodings against each other and picks the default one.
-void check_encoding_flags() {
-    int pcm_count = conversion.flag_pcm8 + conversion.flag_pcm12_command + conversion.flag_pcm12_packed +
-                    conversion.flag_pcm16;
-    if (conversion.flag_adpcm && pcm_count != 0) converter_error(SND_ERR_ADPCM_AND_PCM);
+void check_encoding_flags(converter_options& options) {
+    int pcm_count = options.flag_pcm8 + options.flag_pcm12_command + options.flag_pcm12_packed +
+                    options.flag_pcm16;
+    if (options.flag_adpcm && pcm_count != 0) converter_error(SND_ERR_ADPCM_AND_PCM);
     if (pcm_count > 1) converter_error(SND_ERR_PCM_CONFLICT);
-    if (conversion.flag_big_endian && (conversion.flag_adpcm || conversion.flag_pcm8))
+    if (options.flag_big_endian && (options.flag_adpcm || options.flag_pcm8))
         converter_error(SND_ERR_BIG_ENDIAN_BYTES);
-    if (pcm_count == 0 && !conversion.flag_adpcm) conversion.flag_pcm12_command = true;
+    if (pcm_count == 0 && !options.flag_adpcm) options.flag_pcm12_command = true;
 }
 
 // The words of C that cannot name an array.
@@ -77,22 +75,18 @@ bool is_c_identifier(std::string_view name) {
 
 }  // namespace
 
-void converter_options_reset() {
-    conversion = converter_options{};
-}
-
-void parse_converter_options(int count, char* const* arguments) {
+void parse_converter_options(int count, char* const* arguments, converter_options& options) {
     for (int i = 0; i < count; ++i) {
         const char* argument = arguments[i];
-        if (argument[0] == '-') parse_option_group(argument + 1);
-        else if (conversion.input_name == nullptr) conversion.input_name = argument;
-        else if (conversion.output_name == nullptr) conversion.output_name = argument;
+        if (argument[0] == '-') parse_option_group(options, argument + 1);
+        else if (options.input_name == nullptr) options.input_name = argument;
+        else if (options.output_name == nullptr) options.output_name = argument;
         else converter_error(SND_ERR_TOO_MANY_FILES, argument);
     }
-    if (conversion.input_name == nullptr) converter_error(SND_ERR_NO_INPUT);
-    check_encoding_flags();
+    if (options.input_name == nullptr) converter_error(SND_ERR_NO_INPUT);
+    check_encoding_flags(options);
     // The name goes into C source as it stands.
-    if (!is_c_identifier(conversion.variable_name)) converter_error(SND_ERR_INVALID_NAME, conversion.variable_name);
+    if (!is_c_identifier(options.variable_name)) converter_error(SND_ERR_INVALID_NAME, options.variable_name);
 }
 
 void print_converter_usage() {

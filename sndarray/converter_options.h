@@ -15,18 +15,12 @@ struct converter_options {
     bool flag_pcm16 = false;
 };
 
-// The options of the current run.
-extern converter_options conversion;
-
 // The program's name as its banner, usage and include files show it.
 inline constexpr const char* program_name = "SNDARRAY";
 
-// Returns the options to their defaults.
-void converter_options_reset();
-
-// Fills `conversion` from the arguments (program name excluded); ends the run
-// on a bad command line and after -h.
-void parse_converter_options(int count, char* const* arguments);
+// Fills `options` (fresh) from the arguments (program name excluded); ends
+// the run on a bad command line and after -h.
+void parse_converter_options(int count, char* const* arguments, converter_options& options);
 
 // Writes the usage text on the message stream.
 void print_converter_usage();

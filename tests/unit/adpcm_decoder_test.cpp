@@ -16,14 +16,14 @@ TEST(AdpcmDecoder, RebuildsTheEncodersReconstruction) {
         const double x = level * std::sin(i * i * 0.0005);
         sound.push_back(static_cast<int16_t>(std::fmax(-32768.0, std::fmin(32767.0, x))));
     }
-    adpcm_reset();
+    adpcm_encoder encoder;
     std::vector<uint8_t> bytes;
     std::vector<int16_t> reconstruction;
     for (size_t i = 0; i + 1 < sound.size(); i += 2) {
-        const int low = adpcm_encode_sample(sound[i]);
-        reconstruction.push_back(static_cast<int16_t>(encoder_state.predicted_sample));
-        const int high = adpcm_encode_sample(sound[i + 1]);
-        reconstruction.push_back(static_cast<int16_t>(encoder_state.predicted_sample));
+        const int low = adpcm_encode_sample(encoder, sound[i]);
+        reconstruction.push_back(static_cast<int16_t>(encoder.predicted_sample));
+        const int high = adpcm_encode_sample(encoder, sound[i + 1]);
+        reconstruction.push_back(static_cast<int16_t>(encoder.predicted_sample));
         bytes.push_back(static_cast<uint8_t>(low | high << 4));
     }
     adpcm_decoder decoder;

@@ -182,12 +182,12 @@ TEST(CueplayRenderer, AdpcmPlaysWhatTheEncoderReconstructed) {
     std::vector<int16_t> reconstructed;
     // Two sounds, each encoded (and decoded) from a fresh state.
     for (size_t begin : {0u, 1000u}) {
-        adpcm_reset();
+        adpcm_encoder encoder;
         for (size_t i = begin; i < begin + 1000; i += 2) {
-            const int low = adpcm_encode_sample(sound[i]);
-            reconstructed.push_back(static_cast<int16_t>(encoder_state.predicted_sample));
-            const int high = adpcm_encode_sample(sound[i + 1]);
-            reconstructed.push_back(static_cast<int16_t>(encoder_state.predicted_sample));
+            const int low = adpcm_encode_sample(encoder, sound[i]);
+            reconstructed.push_back(static_cast<int16_t>(encoder.predicted_sample));
+            const int high = adpcm_encode_sample(encoder, sound[i + 1]);
+            reconstructed.push_back(static_cast<int16_t>(encoder.predicted_sample));
             codes.push_back(static_cast<uint8_t>(low | high << 4));
         }
     }

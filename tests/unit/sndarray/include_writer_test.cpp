@@ -39,20 +39,20 @@ TEST(SndarraySampleGroup, EncodingsAndByteOrders) {
         {"ADPCM from the start state", ENCODING_ADPCM, false, 1000, -1000, {0xF7}},
     };
     for (const group_case& c : cases) {
-        adpcm_reset();
+        adpcm_encoder encoder;
         uint8_t out[4] = {};
-        int length = sample_group(c.encoding, c.big_endian, c.first, c.second, out);
+        int length = sample_group(encoder, c.encoding, c.big_endian, c.first, c.second, out);
         EXPECT_EQ(std::vector<uint8_t>(out, out + length), c.bytes) << c.what;
     }
 }
 
 TEST(SndarraySampleGroup, AdpcmEncodesFirstThenSecondAndCarriesState) {
-    adpcm_reset();
+    adpcm_encoder encoder;
     uint8_t out[4];
-    ASSERT_EQ(sample_group(ENCODING_ADPCM, false, 1000, -1000, out), 1);
+    ASSERT_EQ(sample_group(encoder, ENCODING_ADPCM, false, 1000, -1000, out), 1);
     EXPECT_EQ(out[0], 0xF7);
-    EXPECT_EQ(encoder_state.predicted_sample, -19);
-    ASSERT_EQ(sample_group(ENCODING_ADPCM, false, 0, 0, out), 1);
+    EXPECT_EQ(encoder.predicted_sample, -19);
+    ASSERT_EQ(sample_group(encoder, ENCODING_ADPCM, false, 0, 0, out), 1);
     EXPECT_EQ(out[0], 0x82);
 }
 
@@ -90,7 +90,7 @@ std::string reference_text(const std::vector<int16_t>& samples, sample_encoding 
     if (encoding != ENCODING_PCM8 && encoding != ENCODING_ADPCM)
         text += big_endian ? ", big-endian" : ", little-endian";
     text += "\n//\nchar wavData[] = {\n    ";
-    adpcm_reset();
+    adpcm_encoder encoder;
     total = 0;
     int column = 0;
     size_t next = 0;
@@ -103,7 +103,7 @@ std::string reference_text(const std::vector<int16_t>& samples, sample_encoding 
             remaining -= 2;
         }
         uint8_t group[4];
-        int length = sample_group(encoding, big_endian, first, second, group);
+        int length = sample_group(encoder, encoding, big_endian, first, second, group);
         total += length;
         for (int i = 0; i < length; ++i) {
             if (column == 8) {
@@ -123,7 +123,7 @@ std::string reference_text(const std::vector<int16_t>& samples, sample_encoding 
 // Runs write_include_file on a WAV of `samples` and returns the text.
 std::string written_text(const std::vector<int16_t>& samples, sample_encoding encoding, bool big_endian,
                          long& total) {
-    converter_options_reset();
+    converter_options conversion;
     conversion.input_name = "in.wav";
     conversion.output_name = "out.h";
     conversion.flag_pcm12_command = encoding == ENCODING_PCM12_COMMAND;
@@ -141,8 +141,7 @@ std::string written_text(const std::vector<int16_t>& samples, sample_encoding en
     wav_stream stream;
     wav_stream_open(stream, input, "in.wav", &converter_wav_host);
     wav_header header = read_wav_header(stream);
-    adpcm_reset();
-    total = write_include_file(stream, header.channel_count, output, header.data_length / header.channel_count);
+    total = write_include_file(conversion, stream, header.channel_count, output, header.data_length / header.channel_count);
     wav_stream_detach(stream);
     std::fclose(input);
 
