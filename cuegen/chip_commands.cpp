@@ -14,16 +14,25 @@ bool stop_was_generated() { return stop_generated; }
 
 void set_stop_generated(bool generated) { stop_generated = generated; }
 
-void emit_command(const char* file_name, long line, int byte_count, const int* bytes) {
-    if (byte_count < 1 || byte_count > 4) internal_error();
-    check_memory_config(file_name, line);
-    check_phrase_open(file_name, line);
+namespace {
+
+// The stop rule, the budget and the append of one command.
+[[gnu::always_inline]] inline void append_command(const char* file_name, long line, int byte_count, const int* bytes) {
+    if (stop_generated) fatal_error(ERR_STOP_INSIDE_PHRASE, file_name, line);
     const uint32_t count = static_cast<uint32_t>(byte_count);
     check_command_budget(count);
-    reserve_command_bytes(count);
-    for (uint32_t i = 0; i < count; ++i)
-        image_buffer.data[image_buffer.length++] = static_cast<uint8_t>(bytes[i] & 0xFF);
-    update_image_size();
+    append_command_bytes(bytes, count);
+}
+
+}  // namespace
+
+void emit_command(const char* file_name, long line, int byte_count, const int* bytes) {
+    check_memory_config(file_name, line);
+    append_command(file_name, line, byte_count, bytes);
+}
+
+void emit_command_configured(const char* file_name, long line, int byte_count, const int* bytes) {
+    append_command(file_name, line, byte_count, bytes);
 }
 
 void check_phrase_open(const char* file_name, long line) {

@@ -12,6 +12,8 @@ void set_stop_generated(bool generated);
 // Appends one command of 1..4 bytes (low 8 bits of each value) after the
 // configuration, stop-rule and budget checks.
 void emit_command(const char* file_name, long line, int byte_count, const int* bytes);
+// emit_command for a caller that has just checked the memory configuration.
+void emit_command_configured(const char* file_name, long line, int byte_count, const int* bytes);
 // Error 35 while stop_generated is set.
 void check_phrase_open(const char* file_name, long line);
 

@@ -76,7 +76,9 @@ void check_command_budget(uint32_t extra) {
     if (exceeds_budget(0, extra)) image_too_large();
 }
 
-void reserve_command_bytes(uint32_t extra) {
+namespace {
+
+[[gnu::noinline]] void reserve_command_bytes(uint32_t extra) {
     const uint64_t needed = uint64_t{image_buffer.length} + extra;
     if (needed <= image_buffer.capacity) return;
     // 16 KiB steps, at least doubling so that a large image is not copied
@@ -92,6 +94,31 @@ void reserve_exact_bytes(uint32_t extra) {
     const uint64_t needed = uint64_t{image_buffer.length} + extra;
     if (needed <= image_buffer.capacity) return;
     set_buffer_capacity(needed);
+}
+
+}  // namespace
+
+void append_command_bytes(const int* bytes, uint32_t count) {
+    if (uint64_t{image_buffer.length} + count > image_buffer.capacity) reserve_command_bytes(count);
+    uint8_t* out = image_buffer.data + image_buffer.length;
+    // A command has 1 to 4 bytes (sample data takes append_sample_bytes).
+    switch (count) {
+    case 4: out[3] = static_cast<uint8_t>(bytes[3] & 0xFF); [[fallthrough]];
+    case 3: out[2] = static_cast<uint8_t>(bytes[2] & 0xFF); [[fallthrough]];
+    case 2: out[1] = static_cast<uint8_t>(bytes[1] & 0xFF); [[fallthrough]];
+    case 1: out[0] = static_cast<uint8_t>(bytes[0] & 0xFF); break;
+    default: internal_error();
+    }
+    image_buffer.length += count;
+    update_image_size();
+}
+
+uint8_t* append_sample_bytes(uint32_t count) {
+    reserve_exact_bytes(count);
+    uint8_t* place = image_buffer.data + image_buffer.length;
+    image_buffer.length += count;
+    update_image_size();
+    return place;
 }
 
 void begin_phrase(const char* file_name, long line, const char* name) {

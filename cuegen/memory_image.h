@@ -51,10 +51,14 @@ bool exceeds_budget(uint32_t extra_phrases, uint64_t extra_bytes);
 [[noreturn]] void image_too_large(const char* file_name = nullptr);
 // Error 10 when `extra` more command bytes would not fit.
 void check_command_budget(uint32_t extra);
-// Makes room for `extra` more bytes the way commands grow the buffer (16 KiB steps).
-void reserve_command_bytes(uint32_t extra);
-// Makes room for exactly `extra` more bytes (sample data); error 2 on failure.
-void reserve_exact_bytes(uint32_t extra);
+// The image's bytes are written only through these two appends.
+// Appends `count` (1 to 4) command bytes (low 8 bits of each value), growing the
+// buffer in 16 KiB steps; error 2 when memory is exhausted.
+void append_command_bytes(const int* bytes, uint32_t count);
+// Appends `count` bytes of sample data, growing the buffer by exactly that
+// much (error 2 on failure), and returns where they go for the caller to
+// fill before anything else is appended.
+uint8_t* append_sample_bytes(uint32_t count);
 // Opens a phrase at the current end of the command data (errors 37, 10, 2).
 void begin_phrase(const char* file_name, long line, const char* name);
 // Turns phrase offsets into image addresses (adds the size of the address table).

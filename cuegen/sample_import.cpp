@@ -45,13 +45,11 @@ void convert_pcm_in_place(uint8_t* bytes, size_t count, double gain_factor) {
 }
 
 // Mono PCM: the data is read in large blocks straight into the image and converted there.
-void append_mono_pcm(wav_stream& stream, uint32_t count, double gain_factor) {
+void append_mono_pcm(wav_stream& stream, uint8_t* out, uint32_t count, double gain_factor) {
     for (uint32_t done = 0; done < count;) {
         const uint32_t step = count - done < raw_block ? count - done : static_cast<uint32_t>(raw_block);
-        uint8_t* out = image_buffer.data + image_buffer.length;
-        read_raw_bytes(stream, out, step);
-        convert_pcm_in_place(out, step / 2, gain_factor);
-        image_buffer.length += step;
+        read_raw_bytes(stream, out + done, step);
+        convert_pcm_in_place(out + done, step / 2, gain_factor);
         done += step;
     }
 }
@@ -68,7 +66,9 @@ void append_adpcm(adpcm_encoder& encoder, uint8_t* out, const int16_t* samples, 
 void emit_adpcm_header(const syntax_node* statement, uint32_t count) {
     int bytes[4] = {CMD_PLAYADPCM, static_cast<int>(count & 0xFF), static_cast<int>((count >> 8) & 0xFF),
                     static_cast<int>((count >> 16) & 0xFF)};
-    emit_command(statement->file_name, statement->line, static_cast<int>(adpcm_header_length(address_bytes())), bytes);
+    // The configuration was checked before the WAV file was opened.
+    emit_command_configured(statement->file_name, statement->line,
+                            static_cast<int>(adpcm_header_length(address_bytes())), bytes);
 }
 
 }  // namespace
@@ -104,25 +104,24 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
     }
 
     if (exceeds_budget(0, count)) image_too_large(wav_name);
-    reserve_exact_bytes(count);
+    uint8_t* out = append_sample_bytes(count);
 
     int16_t samples[sample_block];
     adpcm_encoder encoder;  // each sound starts from a fresh encoder
     uint64_t remaining = mode == SAMPLE_PCM ? count / 2 : uint64_t{count} * 2;  // samples to read
     if (mode == SAMPLE_PCM && header.channel_count == 1) {
-        append_mono_pcm(stream, count, gain_factor);
+        append_mono_pcm(stream, out, count, gain_factor);
         remaining = 0;
     }
     while (remaining != 0) {
         size_t n = remaining < sample_block ? static_cast<size_t>(remaining) : sample_block;
         read_mono_samples(stream, header.channel_count, samples, n);
-        uint8_t* out = image_buffer.data + image_buffer.length;
         if (mode == SAMPLE_PCM) {
             append_pcm(out, samples, n, gain_factor);
-            image_buffer.length += static_cast<uint32_t>(2 * n);
+            out += 2 * n;
         } else {
             append_adpcm(encoder, out, samples, n / 2, gain_factor);
-            image_buffer.length += static_cast<uint32_t>(n / 2);
+            out += n / 2;
         }
         remaining -= n;
     }
@@ -130,5 +129,4 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
 
     if (std::fclose(file.release()) != 0)
         fatal_error(ERR_UNEXPECTED_EOF, statement->file_name, statement->line, wav_name);
-    update_image_size();
 }

@@ -136,10 +136,8 @@ TEST(HexFile, DataRecordsStopAtEach64KiBoundary) {
     begin_phrase("s.svs", 1, "a()");
     begin_phrase("s.svs", 1, "b()");
     const uint32_t length = 140000;
-    reserve_exact_bytes(length);
-    for (uint32_t i = 0; i < length; ++i) image_buffer.data[i] = static_cast<uint8_t>(i * 7);
-    image_buffer.length = length;
-    update_image_size();
+    uint8_t* data = append_sample_bytes(length);
+    for (uint32_t i = 0; i < length; ++i) data[i] = static_cast<uint8_t>(i * 7);
     relocate_phrases();
 
     std::vector<std::string> lines;

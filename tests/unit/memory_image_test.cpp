@@ -68,8 +68,7 @@ TEST(MemoryConfig, AssumedSizeIsWarnedOnce) {
 
 TEST(MemoryBudget, ImageMayFillTheMemoryExactly) {
     start_run(16, true, 65536, true);
-    reserve_exact_bytes(65535);
-    image_buffer.length = 65535;
+    append_sample_bytes(65535);
     EXPECT_EQ(emit_byte(), -1000);
     EXPECT_EQ(imagesize, 65536u);
     EXPECT_EQ(emit_byte(), ERR_IMAGE_TOO_LARGE);
@@ -117,8 +116,10 @@ TEST(ImageBuffer, GrowingKeepsTheDataAndResetEmptiesIt) {
     for (uint32_t i = 0; i < image_buffer.length; ++i) intact = intact && image_buffer.data[i] == (i & 0xFF);
     EXPECT_TRUE(intact);
 
-    reserve_exact_bytes(1000000);
+    append_sample_bytes(1000000);
     EXPECT_EQ(image_buffer.capacity, 1100000u);
+    EXPECT_EQ(image_buffer.length, 1100000u);
+    EXPECT_EQ(image_buffer.data[99999], 99999 & 0xFF);
 
     reset_image();
     EXPECT_EQ(imagesize, 0u);
