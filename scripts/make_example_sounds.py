@@ -36,6 +36,7 @@ PROMPT = [
     (10, 100, 95, (570, 840, 2410), 0.0),    # fades out
 ]
 BANDWIDTHS = (80, 100, 140)  # of the three formants, in Hz
+GLOTTAL_POLE = round(0.94 * (1 << Q))
 PEAK = 24000                 # the loudest sample, about -2.7 dB full scale
 
 
@@ -63,6 +64,7 @@ def frames():
 def prompt_samples():
     """A pulse train through three formant resonators in cascade, in integers."""
     states = [[0, 0] for _ in BANDWIDTHS]
+    glottis = [0, 0]  # two smoothing poles: the pulses lose 12 dB an octave, as a voice's do
     phase = 0  # in 1/RATE of a pitch period, so a pulse falls where it wraps
     raw = []
     for pitch, formants, loud in frames():
@@ -74,12 +76,15 @@ def prompt_samples():
             if phase >= RATE:
                 phase -= RATE
                 x = 1 << 12
+            for i in range(2):
+                glottis[i] = x + (glottis[i] * GLOTTAL_POLE >> Q)
+                x = glottis[i] >> 4
             for (a, b, c), state in zip(coefficients, states):
                 y = (a * x + b * state[0] + c * state[1]) >> Q
                 state[1], state[0] = state[0], y
                 x = y
             raw.append(x * loud // 1000)
-    # a first difference takes the low rumble out of the pulses
+    # a first difference, as the lips radiate: 6 dB an octave back, and no rumble
     diff = [raw[0]] + [raw[i] - raw[i - 1] for i in range(1, len(raw))]
     top = max(abs(v) for v in diff) or 1
     return [v * PEAK // top for v in diff]
