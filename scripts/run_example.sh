@@ -1,12 +1,12 @@
 #!/bin/sh
-# Sets up, builds the programs (not the tests), and shows the whole chain on
+# Sets up, builds the programs and their manual pages (not the tests), and shows the whole chain on
 # the example jingle: compiles examples/jingle.svs into build/jingle.svi,
 # lists the image, and renders what it plays into build/jingle.wav with its
 # timeline picture build/jingle.svg.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-BUILD_TARGETS=programs "$root/scripts/build.sh" "$root/build"
+BUILD_TARGETS="programs man_pages" "$root/scripts/build.sh" "$root/build"
 cd "$root"
 # Shows each command as it runs, so that it can be typed again.
 run() {
