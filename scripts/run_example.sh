@@ -1,8 +1,8 @@
 #!/bin/sh
-# Sets up, builds the programs and their manual pages (not the tests), and shows the whole chain on
-# the example jingle: compiles examples/jingle.svs into build/jingle.svi,
-# lists the image, and renders what it plays into build/jingle.wav with its
-# timeline picture build/jingle.svg.
+# Sets up, builds the programs and their manual pages (not the tests), and
+# shows the whole chain on the example jingle: compiles examples/jingle.svs
+# into build/jingle.svi, lists the image, and renders what it plays into
+# build/jingle.wav with its timeline picture build/jingle.svg.
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
