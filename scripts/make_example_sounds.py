@@ -36,7 +36,7 @@ PROMPT = [
     (10, 100, 95, (570, 840, 2410), 0.0),    # fades out
 ]
 BANDWIDTHS = (80, 100, 140)  # of the three formants, in Hz
-GLOTTAL_POLE = round(0.94 * (1 << Q))
+GLOTTAL_POLE = round(0.94 * (1 << Q))  # of the two poles that smooth the pulses
 PEAK = 24000                 # the loudest sample, about -2.7 dB full scale
 
 
@@ -51,20 +51,20 @@ def resonator(frequency, bandwidth):
 
 def frames():
     """Per-frame pitch, formants and loudness (in 1/1000), glided between the rows."""
-    _, _, pitch, formants, loud = PROMPT[0]
+    _, _, _, formants, loud = PROMPT[0]
     for count, start_pitch, end_pitch, end_formants, end_loud in PROMPT[1:]:
         for i in range(count):
             t = (i + 1) / count
             yield (start_pitch + (end_pitch - start_pitch) * t,
                    [f + (g - f) * t for f, g in zip(formants, end_formants)],
                    round(1000 * (loud + (end_loud - loud) * t)))
-        pitch, formants, loud = end_pitch, end_formants, end_loud
+        formants, loud = end_formants, end_loud
 
 
 def prompt_samples():
     """A pulse train through three formant resonators in cascade, in integers."""
     states = [[0, 0] for _ in BANDWIDTHS]
-    glottis = [0, 0]  # two smoothing poles: the pulses lose 12 dB an octave, as a voice's do
+    glottis = [0, 0]  # the smoothed pulses lose 12 dB an octave, as a voice's do
     phase = 0  # in 1/RATE of a pitch period, so a pulse falls where it wraps
     raw = []
     for pitch, formants, loud in frames():
