@@ -116,7 +116,7 @@ bool open_direct(output_file& out, const char* mode) {
 output_file::~output_file() { output_abandon(*this); }
 
 void output_open_stdout(output_file& out) {
-    out.path = "-";
+    out.path.assign(1, '-');  // not = "-": GCC 12 warns -Wrestrict about that at -O3
     out.stream = stdout;
     out.standard_output = true;
 }

@@ -56,7 +56,7 @@ bool parse_cueplay_options(int argc, char** argv, cueplay_options& options, std:
         if (options_end || arg.size() < 2 || arg[0] != '-') {
             std::string& target = positional == 0 ? options.image_path : options.output_path;
             if (positional++ >= 2) {
-                error = "too many arguments: " + std::string(arg);
+                error = std::string("too many arguments: ").append(arg);
                 return false;
             }
             target = arg;
@@ -73,7 +73,7 @@ bool parse_cueplay_options(int argc, char** argv, cueplay_options& options, std:
         const char letter = arg[1];
         const char* const missing = letter == '-' ? nullptr : missing_value(letter);
         if (!missing) {
-            error = "unknown option " + std::string(arg);
+            error = std::string("unknown option ").append(arg);
             return false;
         }
         // The value, attached or the next argument; `shown` as typed, for messages.
@@ -81,7 +81,7 @@ bool parse_cueplay_options(int argc, char** argv, cueplay_options& options, std:
         std::string shown(arg);
         if (value.empty() && i + 1 < argc) {
             value = argv[++i];
-            shown += " " + std::string(value);
+            shown.append(" ").append(value);
         }
         if (value.empty()) {
             error = missing;
