@@ -46,17 +46,19 @@ bool select_phrases(const cueplay_options& options, const svi_image& image, std:
     return true;
 }
 
-// Whether two outputs, or an output and the image, are one file. A device
-// such as /dev/null may take both outputs; writing it loses nothing.
+// Whether an output is the image or the other output, which the run would
+// destroy. A device (/dev/null, a terminal) is written, not replaced, and
+// may take anything.
 bool outputs_collide(const cueplay_options& options) {
-    file_set image;
-    file_set_add(image, options.image_path);
-    const bool wav = !options.output_path.empty() && options.output_path != "-";
-    const bool svg = !options.timeline_path.empty();
     auto is_device = [](const std::string& path) {
         struct stat info {};
         return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
     };
+    // "-" is standard output for the WAV file, a file of that name for the timeline.
+    const bool wav = !options.output_path.empty() && options.output_path != "-" && !is_device(options.output_path);
+    const bool svg = !options.timeline_path.empty() && !is_device(options.timeline_path);
+    file_set image;
+    file_set_add(image, options.image_path);
     if (svg && file_set_find(image, options.timeline_path)) {
         report(options.timeline_path, "the timeline would overwrite the image " + options.image_path);
         return true;
@@ -65,7 +67,7 @@ bool outputs_collide(const cueplay_options& options) {
         report(options.output_path, "the WAV file would overwrite the image " + options.image_path);
         return true;
     }
-    if (wav && svg && !is_device(options.output_path)) {
+    if (wav && svg) {
         file_set timeline;
         file_set_add(timeline, options.timeline_path);
         if (file_set_find(timeline, options.output_path)) {
