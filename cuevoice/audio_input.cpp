@@ -58,6 +58,21 @@ void mix_to_mono(const float* f, size_t count, size_t channels, int channel, flo
         if (!std::isfinite(mono[i])) mono[i] = 0;
 }
 
+// The peak and the clipped samples of a block of any channels. NaN from a
+// broken float file is neither a peak nor a clip. Written without branches
+// so that it runs on vectors.
+void measure_block(const float* f, size_t count, input_stats& stats) {
+    float peak = static_cast<float>(stats.peak);
+    uint32_t clipped = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const float magnitude = std::fabs(f[i]);
+        peak = magnitude > peak ? magnitude : peak;
+        clipped += magnitude >= full_scale ? 1 : 0;
+    }
+    stats.peak = peak;
+    stats.clipped += clipped;
+}
+
 // Feeds mono blocks to the resampler (or straight through at the chip's
 // rate) and appends what comes out.
 struct resampling {
@@ -164,7 +179,13 @@ bool read_open_file(SNDFILE* file, const SF_INFO& info, const input_settings& se
         double sum = 0;
         uint64_t count = 0;
         pass([&](size_t n) {
-            for (size_t i = 0; i < n; ++i) sum += mono[i];
+            // Four partial sums in registers: the loop does not wait on one.
+            double part[4] = {0, 0, 0, 0};
+            size_t i = 0;
+            for (; i + 4 <= n; i += 4)
+                for (size_t k = 0; k < 4; ++k) part[k] += mono[i + k];
+            for (; i < n; ++i) part[0] += mono[i];
+            sum += (part[0] + part[1]) + (part[2] + part[3]);
             count += n;
             return true;
         });
@@ -177,15 +198,7 @@ bool read_open_file(SNDFILE* file, const SF_INFO& info, const input_settings& se
     }
     const bool ok = pass([&](size_t count) {
         stats.frames += count;
-        float peak = static_cast<float>(stats.peak);
-        const float* f = frames.data();
-        for (size_t i = 0; i < count * channels; ++i) {
-            const float magnitude = std::fabs(f[i]);
-            // NaN from a broken float file is neither a peak nor a clip.
-            if (magnitude > peak) peak = magnitude;
-            stats.clipped += magnitude >= full_scale;
-        }
-        stats.peak = peak;
+        measure_block(frames.data(), count * channels, stats);
         for (size_t i = 0; i < count; ++i) mono[i] -= dc;
         return resample.feed(mono.data(), count, sound.samples, error);
     });

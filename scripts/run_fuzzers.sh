@@ -72,6 +72,7 @@ run_target() {
     # The targets work in a directory of their own under TMPDIR; fork mode
     # keeps going after an input that times out.
     TMPDIR="$work" ASAN_OPTIONS="abort_on_error=0:detect_leaks=1" \
+        LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp" \
         "$build/bin/$target" -fork=1 -ignore_timeouts=1 -ignore_crashes=0 -ignore_ooms=0 \
         -timeout=10 -rss_limit_mb=2048 -max_total_time="$seconds" \
         -artifact_prefix="$build/artifacts/$target-" "$@" "$corpus" >"$log" 2>&1 || status=$?

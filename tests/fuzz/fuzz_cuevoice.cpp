@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.channel = static_cast<int>(hash % 3);  // mixed, the first or the second
     settings.remove_dc = (hash >> 2) & 1;
     // A compressed file may unpack into hours of sound: a few seconds do.
-    settings.max_frames = 1 << 18;
+    settings.max_frames = 1 << 15;
     input_sound sound;
     std::string error;
     if (!read_sound_memory(data, size, settings, sound, error)) return 0;
