@@ -36,8 +36,10 @@ std::string format_name(int format) {
     return name;
 }
 
+constexpr float largest_input = 1000.0f;
+
 // One mono sample per frame: one channel (from 1), or the mean of all.
-// Non-finite values would poison the filters: they become silence.
+// NaN would poison the filters: it becomes silence.
 void mix_to_mono(const float* f, size_t count, size_t channels, int channel, float* mono) {
     if (channel > 0) {
         const size_t c = static_cast<size_t>(channel - 1);
@@ -54,8 +56,12 @@ void mix_to_mono(const float* f, size_t count, size_t channels, int channel, flo
             mono[i] = sum * gain;
         }
     }
-    for (size_t i = 0; i < count; ++i)
-        if (!std::isfinite(mono[i])) mono[i] = 0;
+    // Beyond 60 dB over full scale a float file is broken, and values near the
+    // float limit would overflow the filters: limited there.
+    for (size_t i = 0; i < count; ++i) {
+        const float x = mono[i];
+        mono[i] = std::fabs(x) <= largest_input ? x : x > 0 ? largest_input : x < 0 ? -largest_input : 0;
+    }
 }
 
 // The peak and the clipped samples of a block of any channels. NaN from a

@@ -77,7 +77,7 @@ quantised quantise_12_bits(const std::vector<float>& signal, dither_mode mode) {
     double error = 0;  // the last sample's quantisation error, for shaping
     for (size_t i = 0; i < signal.size(); ++i) {
         // In 12-bit levels.
-        double wanted = signal[i] * 32768.0 / step_12;
+        double wanted = std::isfinite(signal[i]) ? signal[i] * 32768.0 / step_12 : 0.0;
         if (mode == DITHER_SHAPED) wanted -= error;
         double dithered = wanted;
         if (mode != DITHER_NONE) dithered += noise.next() - noise.next();
