@@ -216,3 +216,23 @@ TEST(VoiceConditioning, HighPassRemovesRumbleOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VoiceConditioning, BrokenFloatValuesBecomeLimitedSound) {
+    scratch_dir dir("float_limits");
+    // Values near the float limit and NaN, as a broken float file may hold.
+    std::vector<float> signal = sine(200, 0.5, 0.5, 8000);
+    signal[100] = 3e38f;
+    signal[200] = -3e38f;
+    signal[300] = NAN;
+    signal[400] = INFINITY;
+    ASSERT_TRUE(write_sound(dir.file("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, signal));
+    const run_result r = run_voice({"--json", "-s4", dir.file("in.wav"), dir.file("out.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::isfinite(json_value(r.out, "pcm", "snr_db"))) << r.out;
+    EXPECT_TRUE(std::isfinite(json_value(r.out, "adpcm_search", "snr_db"))) << r.out;
+    EXPECT_EQ(json_value(r.out, "output", "peak_dbfs"), -1.0);
+}
+
+}  // namespace
