@@ -82,50 +82,50 @@ void measure_block(const float* f, size_t count, input_stats& stats) {
 // Feeds mono blocks to the resampler (or straight through at the chip's
 // rate) and appends what comes out.
 struct resampling {
-    soxr_handle resampler;
+    soxr_handle resampler;  // null at the chip's rate
     std::vector<float> out_block;
+};
 
-    bool start(int rate, std::string& error) {
-        if (rate == static_cast<int>(chip_rate)) return true;
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        // One thread: runs are deterministic and share the machine politely.
-        const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-        soxr_error_t failure = nullptr;
-        resampler.reset(soxr_create(rate, chip_rate, 1, &failure, &io, &quality, &runtime));
-        if (failure || !resampler) {
-            error = std::string("cannot resample: ") + (failure ? failure : "no resampler");
-            return false;
-        }
-        out_block.resize(block_frames * chip_rate / static_cast<size_t>(lowest_input_rate) + 64);
+bool resampling_start(resampling& r, int rate, std::string& error) {
+    if (rate == static_cast<int>(chip_rate)) return true;
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    // One thread: runs are deterministic and share the machine politely.
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    soxr_error_t failure = nullptr;
+    r.resampler.reset(soxr_create(rate, chip_rate, 1, &failure, &io, &quality, &runtime));
+    if (failure || !r.resampler) {
+        error = std::string("cannot resample: ") + (failure ? failure : "no resampler");
+        return false;
+    }
+    r.out_block.resize(block_frames * chip_rate / static_cast<size_t>(lowest_input_rate) + 64);
+    return true;
+}
+
+// `in` null: flushes the resampler's tail.
+bool resampling_feed(resampling& r, const float* in, size_t count, std::vector<float>& out, std::string& error) {
+    if (!r.resampler) {
+        if (in) out.insert(out.end(), in, in + count);
         return true;
     }
-
-    // `in` null: flush the resampler's tail.
-    bool feed(const float* in, size_t count, std::vector<float>& out, std::string& error) {
-        if (!resampler) {
-            out.insert(out.end(), in, in + count);
+    for (;;) {
+        size_t used = 0, made = 0;
+        soxr_error_t failure =
+            soxr_process(r.resampler.get(), in, count, &used, r.out_block.data(), r.out_block.size(), &made);
+        if (failure) {
+            error = std::string("cannot resample: ") + failure;
+            return false;
+        }
+        out.insert(out.end(), r.out_block.data(), r.out_block.data() + made);
+        if (in) {
+            in += used;
+            count -= used;
+            if (count == 0) return true;
+        } else if (made < r.out_block.size()) {
             return true;
         }
-        for (;;) {
-            size_t used = 0, made = 0;
-            soxr_error_t failure =
-                soxr_process(resampler.get(), in, count, &used, out_block.data(), out_block.size(), &made);
-            if (failure) {
-                error = std::string("cannot resample: ") + failure;
-                return false;
-            }
-            out.insert(out.end(), out_block.data(), out_block.data() + made);
-            if (in) {
-                in += used;
-                count -= used;
-                if (count == 0) return true;
-            } else if (made < out_block.size()) {
-                return true;
-            }
-        }
     }
-};
+}
 
 bool read_open_file(SNDFILE* file, const SF_INFO& info, const input_settings& settings, input_sound& sound,
                     std::string& error) {
@@ -148,7 +148,7 @@ bool read_open_file(SNDFILE* file, const SF_INFO& info, const input_settings& se
         return false;
     }
     resampling resample;
-    if (!resample.start(info.samplerate, error)) return false;
+    if (!resampling_start(resample, info.samplerate, error)) return false;
     // Float files may go beyond full scale: read as they are.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
 
@@ -206,14 +206,14 @@ bool read_open_file(SNDFILE* file, const SF_INFO& info, const input_settings& se
         stats.frames += count;
         measure_block(frames.data(), count * channels, stats);
         for (size_t i = 0; i < count; ++i) mono[i] -= dc;
-        return resample.feed(mono.data(), count, sound.samples, error);
+        return resampling_feed(resample, mono.data(), count, sound.samples, error);
     });
     if (!ok) return false;
     if (sf_error(file) != SF_ERR_NO_ERROR) {
         error = std::string("cannot read: ") + sf_strerror(file);
         return false;
     }
-    if (!resample.feed(nullptr, 0, sound.samples, error)) return false;
+    if (!resampling_feed(resample, nullptr, 0, sound.samples, error)) return false;
     if (settings.remove_dc && !dc_first && !sound.samples.empty()) {
         double sum = 0;
         for (float x : sound.samples) sum += x;

@@ -56,13 +56,15 @@ namespace {
 // A small deterministic generator (xorshift64*): uniform in [0, 1).
 struct noise_source {
     uint64_t state = 0x9E3779B97F4A7C15u;
-    double next() {
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return static_cast<double>((state * 0x2545F4914F6CDD1Du) >> 11) * 0x1.0p-53;
-    }
 };
+
+double noise_next(noise_source& noise) {
+    uint64_t& state = noise.state;
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return static_cast<double>((state * 0x2545F4914F6CDD1Du) >> 11) * 0x1.0p-53;
+}
 
 constexpr double step_12 = 16.0;       // one 12-bit level in 16-bit units
 constexpr double lowest_level = -2048;
@@ -80,7 +82,7 @@ quantised quantise_12_bits(const std::vector<float>& signal, dither_mode mode) {
         double wanted = std::isfinite(signal[i]) ? signal[i] * 32768.0 / step_12 : 0.0;
         if (mode == DITHER_SHAPED) wanted -= error;
         double dithered = wanted;
-        if (mode != DITHER_NONE) dithered += noise.next() - noise.next();
+        if (mode != DITHER_NONE) dithered += noise_next(noise) - noise_next(noise);
         double level = std::floor(dithered + 0.5);
         if (level > highest_level || level < lowest_level) {
             level = std::clamp(level, lowest_level, highest_level);

@@ -1,6 +1,8 @@
 #include "cuevoice.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <string>
