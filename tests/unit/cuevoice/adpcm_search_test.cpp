@@ -85,9 +85,11 @@ int compile(const scratch_dir& dir, const std::string& script) {
     return cuegen_main(3, argv);
 }
 
-std::string script_for(int address_width, const std::string& name) {
+// The written WAV as PCM words (when asked for), then the include's sound.
+std::string script_for(int address_width, const std::string& name, bool with_pcm) {
     return "#include \"v.inc\"\n"
-           "sequence hello\n    setvolume(9);\n    " + name + ";\n    stop;\nend\n"
+           "sequence hello\n" + std::string(with_pcm ? "    playPCM(\"out.wav\");\n" : "") +
+           "    setvolume(9);\n    " + name + ";\n    stop;\nend\n"
            "playlist\n    addrwidth = " + std::to_string(address_width) + ";\n    memsize = " +
            (address_width == 16 ? "65536" : "16000000") + ";\n"
            "    hello;\nend\n";
@@ -106,10 +108,11 @@ TEST(AdpcmSearch, CuegenCompilesTheIncludeIntoOneAdpcmCommand) {
         if (sound.empty()) sound.push_back(0.25f);
         ASSERT_TRUE(write_sound(dir.file("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, sound));
         const run_result r = run_voice({"--no-trim", "--adpcm-search=2", "--name=say_it", "--include",
-                                        dir.file("v.inc"), dir.file("in.wav")});
+                                        dir.file("v.inc"), dir.file("in.wav"), dir.file("out.wav")});
         ASSERT_EQ(r.status, 0) << r.err;
         std::filesystem::remove(dir.file("s.svi"));
-        ASSERT_EQ(compile(dir, script_for(c.address_width, "say_it")), c.status);
+        const bool with_pcm = c.seconds < 1;
+        ASSERT_EQ(compile(dir, script_for(c.address_width, "say_it", with_pcm)), c.status);
         if (c.status) {
             EXPECT_FALSE(std::filesystem::exists(dir.file("s.svi")));
             continue;
@@ -122,6 +125,15 @@ TEST(AdpcmSearch, CuegenCompilesTheIncludeIntoOneAdpcmCommand) {
         const size_t header = expected.size();
         const auto at = std::search(svi.begin(), svi.end(), expected.begin(), expected.end());
         ASSERT_NE(at, svi.end());
+        // Before it, the PCM words play the written samples exactly.
+        std::vector<int16_t> written;
+        if (with_pcm) written = read_wav_samples(dir.file("out.wav")).samples;
+        const size_t words = static_cast<size_t>(at - svi.begin()) - 2 * written.size();
+        for (size_t i = 0; i < written.size(); ++i) {
+            ASSERT_EQ(written[i] & 15, 0);
+            ASSERT_EQ(svi[words + 2 * i], (written[i] & 0xF0) | 0x0E);
+            ASSERT_EQ(svi[words + 2 * i + 1], static_cast<uint8_t>(static_cast<uint16_t>(written[i]) >> 8));
+        }
         const size_t data = static_cast<size_t>(at - svi.begin()) + header;
         ASSERT_EQ(svi.size(), data + count + 1);
         EXPECT_EQ(svi.back(), 0x01);

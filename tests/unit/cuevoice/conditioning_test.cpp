@@ -35,6 +35,7 @@ TEST(VoiceConditioning, ResampledToneKeepsItsFrequencyAndLevel) {
         {"float22k.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1},
         {"int32_96k.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_32, 96000, 2},
         {"mono8k.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1},
+        {"extensible32k.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 32000, 2},
     };
     scratch_dir dir("resample");
     for (const format_case& c : cases) {
