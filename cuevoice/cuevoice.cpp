@@ -187,31 +187,15 @@ bool write_failed(const run_context& run, output_file& out, const std::string& p
     return false;
 }
 
-bool write_wav_file(const run_context& run, const std::string& path, const std::vector<int16_t>& samples) {
-    if (samples.size() > wav_max_samples) {
-        report(run, path, "the sound is longer than a WAV file holds");
-        return false;
-    }
-    output_file out;
+// Opens `path` and writes `bytes` into its temporary file; the caller commits.
+bool write_output(const run_context& run, output_file& out, const std::string& path, const void* bytes,
+                  size_t size) {
     if (!output_open(out, path, "wb")) {
         report(run, path, std::string("cannot create: ") + std::strerror(errno));
         return false;
     }
     errno = 0;
-    if (!wav_write(out.stream, chip_rate, samples.data(), samples.size()) || !output_commit(out))
-        return write_failed(run, out, path);
-    return true;
-}
-
-bool write_text_output(const run_context& run, const std::string& path, const std::string& text) {
-    output_file out;
-    if (!output_open(out, path, "wb")) {
-        report(run, path, std::string("cannot create: ") + std::strerror(errno));
-        return false;
-    }
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), out.stream) != text.size() || !output_commit(out))
-        return write_failed(run, out, path);
+    if (std::fwrite(bytes, 1, size, out.stream) != size) return write_failed(run, out, path);
     return true;
 }
 
@@ -314,9 +298,17 @@ int run_cuevoice(int argc, char** argv, FILE* out, FILE* err) {
     if (r.has_budget && r.budget.kind == BUDGET_TOO_SMALL) {
         status = 1;  // nothing is written for a sound that does not fit
     } else {
+        // Both files are written in full before either replaces anything.
+        output_file wav_out, include_out;
+        std::vector<uint8_t> wav;
+        std::string include_text;
         if (!o.output_path.empty()) {
-            if (!write_wav_file(run, o.output_path, pcm.samples)) return 1;
-            r.wav_written = o.output_path;
+            if (pcm.samples.size() > wav_max_samples) {
+                report(run, o.output_path, "the sound is longer than a WAV file holds");
+                return 1;
+            }
+            wav = wav_build(chip_rate, pcm.samples.data(), pcm.samples.size());
+            if (!write_output(run, wav_out, o.output_path, wav.data(), wav.size())) return 1;
         }
         if (r.searched && !include.empty()) {
             if (r.search.encoding.bytes.size() > largest_adpcm_count) {
@@ -332,7 +324,21 @@ int run_cuevoice(int argc, char** argv, FILE* out, FILE* err) {
             notes.snr_text = number(r.search.snr_db, 1) + " dB";
             notes.version = CUEVOICE_VERSION;
             const std::string name = o.name.empty() ? sequence_name_for(include) : o.name;
-            if (!write_text_output(run, include, svs_include_text(name, r.search.encoding.bytes, notes))) return 1;
+            include_text = svs_include_text(name, r.search.encoding.bytes, notes);
+            if (!write_output(run, include_out, include, include_text.data(), include_text.size())) return 1;
+        }
+        if (wav_out.stream) {
+            if (!output_commit(wav_out)) {
+                write_failed(run, wav_out, o.output_path);
+                return 1;
+            }
+            r.wav_written = o.output_path;
+        }
+        if (include_out.stream) {
+            if (!output_commit(include_out)) {
+                write_failed(run, include_out, include);
+                return 1;
+            }
             r.include_written = include;
         }
     }

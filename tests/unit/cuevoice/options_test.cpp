@@ -101,6 +101,8 @@ TEST(VoiceErrors, UnreadableInputsAndOutputsOverTheInputWriteNothing) {
         {{"-s2", "-i", dir.file("good.wav"), dir.file("good.wav"), dir.file("old.wav")}, "refusing to write the include"},
         {{"-s2", "-i", dir.file("old.wav"), dir.file("good.wav"), dir.file("old.wav")}, "refusing to write the include"},
         {{"--channel=2", dir.file("good.wav"), dir.file("old.wav")}, "no channel 2"},
+        // The include cannot be made: the WAV is not replaced either.
+        {{"-s2", "-i", dir.file("nodir/x.inc"), dir.file("good.wav"), dir.file("old.wav")}, "x.inc: cannot create"},
     };
     for (const auto& c : cases) {
         const run_result r = run_voice(c.args);
