@@ -342,7 +342,14 @@ int run_cuevoice(int argc, char** argv, FILE* out, FILE* err) {
             r.include_written = include;
         }
     }
-    if (!o.quiet) print_text_report(err, o, r);
+    if (!o.quiet) {
+        print_text_report(err, o, r);
+    } else if (status) {
+        // A failing run says why even when quiet.
+        report(run, o.input_path,
+               "does not fit the budget of " + std::to_string(o.budget) + " bytes: ADPCM needs " +
+                   std::to_string(r.budget.needed) + ", " + std::to_string(r.budget.over) + " too many");
+    }
     if (o.json) print_json_report(out, o, r);
     return status;
 }

@@ -135,6 +135,10 @@ TEST(VoiceMeasure, BudgetChoosesWhatFitsOrSaysByHowMuchItDoesNot) {
             EXPECT_GE(json_value(r.out, "adpcm_search", "snr_db"), json_value(r.out, "adpcm", "snr_db") - 0.05);
         }
     }
+    // Quiet, a budget that is not met still says why.
+    const run_result quiet = run_voice({"-q", "--budget=100", dir.file("in.wav"), dir.file("out.wav")});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_NE(quiet.err.find("does not fit the budget of 100 bytes"), std::string::npos) << quiet.err;
 }
 
 }  // namespace
