@@ -12,6 +12,8 @@ missing=""
 packages="$packages scdoc man-db groff-base dpkg-dev file"
 # python3 makes the examples' WAV and MIDI files, which a test remakes.
 packages="$packages python3"
+# libsndfile reads every sound file format for cuevoice.
+packages="$packages libsndfile1-dev"
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
