@@ -2,7 +2,9 @@
 #include "c_header.h"
 
 #include <cctype>
+#include <cstdio>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,25 +18,58 @@ std::string base_name(const std::string& path) {
     return name;
 }
 
-// Unique names for the phrases' enumerators; each also takes NAME_ADDRESS.
-std::vector<std::string> phrase_identifiers(const svi_image& image, const std::string& prefix) {
-    std::set<std::string> taken = {prefix + "_H", prefix + "_ADDRESS_WIDTH", prefix + "_IMAGE_SIZE",
-                                   prefix + "_PHRASE_COUNT"};
-    std::vector<std::string> names;
-    for (size_t i = 0; i < image.phrases.size(); ++i) {
-        std::string stem = c_identifier(image.phrases[i].name);
-        if (stem.empty() || stem == "_") stem = std::to_string(i);
-        const std::string base = prefix + "_PHRASE_" + stem;
-        std::string name = base;
-        for (int n = 2; taken.count(name) || taken.count(name + "_ADDRESS"); ++n) name = base + "_" + std::to_string(n);
-        taken.insert(name);
-        taken.insert(name + "_ADDRESS");
-        names.push_back(name);
+}  // namespace
+
+std::string c_prefix(const std::string& prefix_source) {
+    std::string prefix = c_identifier(base_name(prefix_source));
+    if (prefix.empty()) prefix = "SV4120";
+    if (prefix[0] == '_') prefix = "IMAGE" + prefix;
+    return prefix;
+}
+
+std::string escaped_c_name(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (std::isalnum(c) && c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += '_';
+        switch (c) {
+            case '(': out += 'L'; break;
+            case ')': out += 'R'; break;
+            case ',': out += 'C'; break;
+            case '"': out += 'Q'; break;
+            case ' ': out += 'S'; break;
+            case '_': out += 'U'; break;
+            case '-': out += 'M'; break;
+            case '.': out += 'D'; break;
+            default: {
+                char code[4];
+                std::snprintf(code, sizeof code, "X%02X", c);
+                out += code;
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<phrase_c_name> phrase_c_names(const loaded_image& loaded, const std::string& prefix) {
+    const svi_image& image = loaded.image;
+    std::vector<phrase_c_name> names(image.phrases.size());
+    std::set<std::string> named;  // names already given to an earlier phrase
+    for (size_t i = 0; i < names.size(); ++i) {
+        names[i].index = prefix + "_PHRASE_" + std::to_string(i);
+        names[i].address = names[i].index + "_ADDRESS";
+        const std::string& name = image.phrases[i].name;
+        if (loaded.format != FORMAT_SVI || name.empty() || !std::isalnum(static_cast<unsigned char>(name[0])) ||
+            static_cast<unsigned char>(name[0]) >= 0x80 || !named.insert(name).second)
+            continue;
+        names[i].named = prefix + "_CALL_" + escaped_c_name(name);
+        names[i].named_address = names[i].named + "_ADDRESS";
     }
     return names;
 }
-
-}  // namespace
 
 std::string c_identifier(const std::string& text) {
     std::string out;
@@ -62,23 +97,32 @@ std::string comment_safe(const std::string& text) {
 void write_c_header(const loaded_image& loaded, const std::string& file_name, const std::string& prefix_source,
                     text_sink& out) {
     const svi_image& image = loaded.image;
-    std::string prefix = c_identifier(base_name(prefix_source));
-    if (prefix.empty()) prefix = "SV4120";
-    if (prefix[0] == '_') prefix = "IMAGE" + prefix;
-    const std::vector<std::string> names = phrase_identifiers(image, prefix);
+    const std::string prefix = c_prefix(prefix_source);
+    const std::vector<phrase_c_name> names = phrase_c_names(loaded, prefix);
     const int digits = image.address_width == 24 ? 6 : 4;
     sink_printf(out, "/* The phrases of %s, as cuedump read them. */\n", comment_safe(file_name).c_str());
     sink_printf(out, "#ifndef %s_H\n#define %s_H\n\n", prefix.c_str(), prefix.c_str());
     sink_printf(out, "#define %s_ADDRESS_WIDTH %u\n", prefix.c_str(), image.address_width);
     sink_printf(out, "#define %s_IMAGE_SIZE %u\n", prefix.c_str(), image.image_size);
     sink_printf(out, "#define %s_PHRASE_COUNT %zu\n\n", prefix.c_str(), image.phrases.size());
-    if (!image.phrases.empty()) {
+    if (!names.empty()) {
+        // The enumerators, each index with the phrase name as its comment;
+        // no comma after the last, which C89 does not allow.
+        std::vector<std::pair<std::string, std::string>> lines;  // enumerator, comment
+        for (size_t i = 0; i < names.size(); ++i) {
+            lines.emplace_back(names[i].index + " = " + std::to_string(i), " /* " + comment_safe(image.phrases[i].name) + " */");
+            if (!names[i].named.empty()) lines.emplace_back(names[i].named + " = " + std::to_string(i), "");
+        }
         sink_put(out, "enum {\n");
-        for (size_t i = 0; i < names.size(); ++i)
-            sink_printf(out, "    %s = %zu, /* %s */\n", names[i].c_str(), i, comment_safe(image.phrases[i].name).c_str());
+        for (size_t i = 0; i < lines.size(); ++i)
+            sink_printf(out, "    %s%s%s\n", lines[i].first.c_str(), i + 1 < lines.size() ? "," : "",
+                        lines[i].second.c_str());
         sink_put(out, "};\n\n");
-        for (size_t i = 0; i < names.size(); ++i)
-            sink_printf(out, "#define %s_ADDRESS 0x%0*X\n", names[i].c_str(), digits, image.phrases[i].address);
+        for (size_t i = 0; i < names.size(); ++i) {
+            sink_printf(out, "#define %s 0x%0*X\n", names[i].address.c_str(), digits, image.phrases[i].address);
+            if (!names[i].named.empty())
+                sink_printf(out, "#define %s 0x%0*X\n", names[i].named_address.c_str(), digits, image.phrases[i].address);
+        }
         sink_put(out, "\n");
     }
     sink_printf(out, "#endif /* %s_H */\n", prefix.c_str());

@@ -1,9 +1,38 @@
 // A C header for firmware: the image's configuration and its phrases.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "image_file.h"
 #include "text_sink.h"
+
+// The C names of one phrase. Every phrase has `index` (PREFIX_PHRASE_<i>) and
+// `address` (PREFIX_PHRASE_<i>_ADDRESS), which depend on its index alone. A
+// phrase of an svi image whose name starts with a letter or digit, and that
+// no earlier phrase bears, also has `named` (PREFIX_CALL_<escaped name>) and
+// `named_address` (the same with _ADDRESS); otherwise both are empty.
+//
+// The escaped name keeps letters and digits as they are (case included) and
+// writes every other byte as '_' and a code letter: ( _L, ) _R, , _C, " _Q,
+// space _S, '_' _U, - _M, . _D, anything else _X and two upper-case hex digits.
+// The escape is reversible, so two different names never share an
+// identifier; no code is 'A', so no escaped name ends in _ADDRESS; and the
+// three families (PREFIX_PHRASE_<digits>, PREFIX_CALL_..., and the fixed
+// PREFIX_H, PREFIX_ADDRESS_WIDTH, PREFIX_IMAGE_SIZE, PREFIX_PHRASE_COUNT)
+// never meet. A phrase's names never depend on the phrases after it.
+struct phrase_c_name {
+    std::string index;
+    std::string address;
+    std::string named;
+    std::string named_address;
+};
+
+// The prefix of every name, from the output's or the image's file name.
+std::string c_prefix(const std::string& prefix_source);
+// The names of every phrase, in table order.
+std::vector<phrase_c_name> phrase_c_names(const loaded_image& image, const std::string& prefix);
+// A phrase name escaped as above (empty for an empty name).
+std::string escaped_c_name(const std::string& name);
 
 // Writes the header; `prefix_source` (the output's or the image's file name)
 // names the include guard and the macros.
