@@ -54,6 +54,11 @@ TEST(ImageFile, AddressWidthRule) {
         {hex24, 0, 24, 1},
         {two_phrases_hex, 24, 24, 0},  // the first address 0x000004 is not a multiple of 3: an error
         {hex24, 16, 16, 0},            // 0x0003 is odd: an error
+        // A 16-bit table after an extended linear address record: as 24 bits
+        // it would start at 0x050004, so 16 is taken.
+        {":020000040000FA\n" + two_phrases_hex, 0, 16, 2},
+        // A 24-bit table without the record: 0x0003 is odd, so 24 is taken.
+        {":03000000030000FA\n:0100030001FB\n:00000001FF\n", 0, 24, 1},
     };
     for (const width_case& c : cases) {
         SCOPED_TRACE(c.text + std::to_string(c.requested));
@@ -92,12 +97,18 @@ TEST(ImageFile, ErrorsAndWarningsReachTheHost) {
         std::string error;
     } cases[] = {
         {"", "empty file"},
-        {"RIFF", "neither an svi image nor an Intel HEX file"},
-        {std::string("\0\0", 2), "header cut off at byte 2"},
-        {":0100000001FE\n:00000001FF\n", "image too short for an address table"},
-        {":00000001FF\n", "image too short for an address table"},
-        {":020000000000FE\n:00000001FF\n", "inconsistent address table: the first phrase address 0 is no multiple of 2 within the image"},
-        {":020000001000EE\n:00000001FF\n", "inconsistent address table: the first phrase address 16 is no multiple of 2 within the image"},
+        {"RIFF", "neither an svi image (first byte 0x52, not 0x00) nor an Intel HEX file"},
+        {std::string("\0\0", 2), "neither an svi image (header cut off at byte 2) nor an Intel HEX file"},
+        {std::string(300, '\0'), "neither an svi image (phrase count 0) nor an Intel HEX file"},
+        {":0100000001FE\n:00000001FF\n",
+         "inconsistent address table for 16-bit addresses: the image is shorter than one address; -a24 does not fit "
+         "either"},
+        {":020000000000FE\n:00000001FF\n",
+         "inconsistent address table for 16-bit addresses: the first phrase address 0 is no multiple of 2 within the "
+         "image; -a24 does not fit either"},
+        {":020000001000EE\n:00000001FF\n",
+         "inconsistent address table for 16-bit addresses: the first phrase address 16 is no multiple of 2 within the "
+         "image; -a24 does not fit either"},
         {":020000000200FD\n:00000001FF\n", "line 1: checksum error: 0xFD stored, 0xFC expected"},
     };
     for (const error_case& c : cases) {
