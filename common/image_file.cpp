@@ -109,21 +109,26 @@ bool parse_hex(const uint8_t* data, size_t size, uint32_t requested_width, const
 
 // Whether an svi file's header holds together: a width flag of 0 or 1, at
 // least one phrase, a size field that covers the address table and fits the
-// address width, and a first phrase address past the table. Empty when it
-// does; else which check failed.
+// address width, and a first phrase address past the table and within the
+// size (a flipped width flag fails here). Empty when it does; else which
+// check failed.
 std::string svi_header_problem(const svi_image& image) {
     const uint64_t table = address_table_size(image);
     if (image.phrases.empty()) return "phrase count 0";
     if (image.image_size < table)
-        return "size field " + std::to_string(image.image_size) + " is smaller than the address table of " +
-               std::to_string(image.phrases.size()) + " phrases (" + std::to_string(table) + " bytes)";
+        return "size field " + std::to_string(image.image_size) + " is smaller than the " + std::to_string(table) +
+               "-byte address table of " + std::to_string(image.phrases.size()) + " phrases";
     if (uint64_t{image.image_size} > (uint64_t{1} << image.address_width))
         return "size field " + std::to_string(image.image_size) + " exceeds the " +
                std::to_string(image.address_width) + "-bit address space";
     if (image.phrases[0].address < table)
         return "the first phrase address " + std::to_string(image.phrases[0].address) +
-               " lies inside the address table of " + std::to_string(image.phrases.size()) + " phrases (" +
-               std::to_string(table) + " bytes at " + std::to_string(image.address_width) + " bits)";
+               " lies inside the " + std::to_string(table) + "-byte address table of " +
+               std::to_string(image.phrases.size()) + " phrases at " + std::to_string(image.address_width) + " bits";
+    if (image.phrases[0].address >= image.image_size)
+        return "the first phrase address " + std::to_string(image.phrases[0].address) + " lies beyond the " +
+               std::to_string(image.image_size) + " bytes of the size field at " +
+               std::to_string(image.address_width) + " bits";
     return "";
 }
 
