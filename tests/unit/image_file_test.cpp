@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,35 @@ TEST(ImageFile, AddressWidthRule) {
             ASSERT_EQ(f.errors.size(), 1u);
             EXPECT_NE(f.errors[0].find("inconsistent address table"), std::string::npos) << f.errors[0];
         }
+    }
+}
+
+// HEX text of `bytes` from address 0, with a type-04 record when `record`.
+std::string hex_text_of(const std::vector<uint8_t>& bytes, bool record) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&text, &size);
+    std::vector<char> buffer(1 << 16);
+    hex_output out = {file, buffer.data(), 0, buffer.size(), false};
+    write_hex_image(&out, record ? 24 : 16, nullptr, 0, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    flush_hex_output(&out);
+    std::fclose(file);
+    std::string result(text, size);
+    std::free(text);
+    return result;
+}
+
+TEST(ImageFile, HexTableThatFitsBothWidthsFollowsTheRecord) {
+    // As 24 bits: phrases at 6 and 0x0707; as 16 bits: at 6, 0x0700 and 7.
+    std::vector<uint8_t> bytes(0x0710, 0x01);
+    const uint8_t table[] = {0x06, 0x00, 0x00, 0x07, 0x07, 0x00};
+    std::copy(std::begin(table), std::end(table), bytes.begin());
+    for (const bool record : {true, false}) {
+        loaded_image image;
+        findings f;
+        ASSERT_TRUE(parse(hex_text_of(bytes, record), 0, image, f));
+        EXPECT_EQ(image.image.address_width, record ? 24u : 16u);
+        EXPECT_EQ(image.image.phrases.size(), record ? 2u : 3u);
     }
 }
 
