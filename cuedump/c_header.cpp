@@ -21,7 +21,10 @@ std::string base_name(const std::string& path) {
 }  // namespace
 
 std::string c_prefix(const std::string& prefix_source) {
-    std::string prefix = c_identifier(base_name(prefix_source));
+    // Runs of '_' become one: C++ reserves names that hold "__".
+    std::string prefix;
+    for (char c : c_identifier(base_name(prefix_source)))
+        if (c != '_' || prefix.empty() || prefix.back() != '_') prefix += c;
     if (prefix.empty()) prefix = "SV4120";
     if (prefix[0] == '_') prefix = "IMAGE" + prefix;
     return prefix;

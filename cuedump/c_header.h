@@ -27,7 +27,9 @@ struct phrase_c_name {
     std::string named_address;
 };
 
-// The prefix of every name, from the output's or the image's file name.
+// The prefix of every name, from the output's or the image's file name:
+// c_identifier of its base name, runs of '_' made one, never empty, never
+// starting with '_'.
 std::string c_prefix(const std::string& prefix_source);
 // The names of every phrase, in table order.
 std::vector<phrase_c_name> phrase_c_names(const loaded_image& image, const std::string& prefix);
