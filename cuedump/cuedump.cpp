@@ -18,6 +18,7 @@
 #include "image_check.h"
 #include "listing.h"
 #include "output_file.h"
+#include "tools_version.h"
 #include "wav_writer.h"
 
 namespace {
@@ -152,7 +153,7 @@ int run_cuedump(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("cuedump %s\n", SV_VERSION);
+        std::printf("cuedump %s\n", tools_version);
         return 0;
     }
     // No output may be the image itself, under whatever name.
