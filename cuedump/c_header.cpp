@@ -30,14 +30,24 @@ std::string c_prefix(const std::string& prefix_source) {
     return prefix;
 }
 
-std::string escaped_c_name(const std::string& name) {
+namespace {
+
+bool is_lower_or_digit(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool is_letter_or_digit(unsigned char c) { return is_lower_or_digit(c) || (c >= 'A' && c <= 'Z'); }
+
+// Every byte of `text` escaped: letters and digits as they are; '_' as it
+// is before a lower-case letter or digit; everything else '_' and an
+// upper-case code letter (X with two hex digits for the rare bytes).
+std::string escape_bytes(const std::string& text) {
     std::string out;
-    for (unsigned char c : name) {
-        if (std::isalnum(c) && c < 0x80) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (is_letter_or_digit(c)) {
             out += static_cast<char>(c);
             continue;
         }
         out += '_';
+        if (c == '_' && i + 1 < text.size() && is_lower_or_digit(static_cast<unsigned char>(text[i + 1]))) continue;
         switch (c) {
             case '(': out += 'L'; break;
             case ')': out += 'R'; break;
@@ -57,6 +67,19 @@ std::string escaped_c_name(const std::string& name) {
     return out;
 }
 
+}  // namespace
+
+std::string escaped_c_name(const std::string& name) {
+    // Three kinds of name, told apart by how the result ends: a call without
+    // arguments loses its "()" (and never ends in _R or _N), any other name
+    // that ends in ')' ends in _R, and the rest get _N.
+    const size_t size = name.size();
+    if (size > 2 && name.compare(size - 2, 2, "()") == 0 && name[size - 3] != ')')
+        return escape_bytes(name.substr(0, size - 2));
+    if (size > 0 && name.back() == ')') return escape_bytes(name);
+    return escape_bytes(name) + (size > 0 ? "_N" : "");
+}
+
 std::vector<phrase_c_name> phrase_c_names(const loaded_image& loaded, const std::string& prefix) {
     const svi_image& image = loaded.image;
     std::vector<phrase_c_name> names(image.phrases.size());
@@ -65,8 +88,8 @@ std::vector<phrase_c_name> phrase_c_names(const loaded_image& loaded, const std:
         names[i].index = prefix + "_PHRASE_" + std::to_string(i);
         names[i].address = names[i].index + "_ADDRESS";
         const std::string& name = image.phrases[i].name;
-        if (loaded.format != FORMAT_SVI || name.empty() || !std::isalnum(static_cast<unsigned char>(name[0])) ||
-            static_cast<unsigned char>(name[0]) >= 0x80 || !named.insert(name).second)
+        if (loaded.format != FORMAT_SVI || name.empty() || !is_letter_or_digit(static_cast<unsigned char>(name[0])) ||
+            !named.insert(name).second)
             continue;
         names[i].named = prefix + "_CALL_" + escaped_c_name(name);
         names[i].named_address = names[i].named + "_ADDRESS";
