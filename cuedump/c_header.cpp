@@ -120,36 +120,39 @@ std::string comment_safe(const std::string& text) {
     return out;
 }
 
-void write_c_header(const loaded_image& loaded, const std::string& file_name, const std::string& prefix_source,
-                    text_sink& out) {
+std::string phrase_c_constants(const loaded_image& loaded, const std::string& prefix) {
     const svi_image& image = loaded.image;
-    const std::string prefix = c_prefix(prefix_source);
     const std::vector<phrase_c_name> names = phrase_c_names(loaded, prefix);
     const int digits = image.address_width == 24 ? 6 : 4;
+    std::string text = "#define " + prefix + "_ADDRESS_WIDTH " + std::to_string(image.address_width) + "\n";
+    text += "#define " + prefix + "_IMAGE_SIZE " + std::to_string(image.image_size) + "\n";
+    text += "#define " + prefix + "_PHRASE_COUNT " + std::to_string(image.phrases.size()) + "\n\n";
+    if (names.empty()) return text;
+    // The enumerators, each index with the phrase name as its comment; no
+    // comma after the last, which C89 does not allow.
+    std::vector<std::pair<std::string, std::string>> lines;  // enumerator, comment
+    for (size_t i = 0; i < names.size(); ++i) {
+        lines.emplace_back(names[i].index + " = " + std::to_string(i), " /* " + comment_safe(image.phrases[i].name) + " */");
+        if (!names[i].named.empty()) lines.emplace_back(names[i].named + " = " + std::to_string(i), "");
+    }
+    text += "enum {\n";
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += "    " + lines[i].first + (i + 1 < lines.size() ? "," : "") + lines[i].second + "\n";
+    text += "};\n\n";
+    char value[16];
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::snprintf(value, sizeof value, " 0x%0*X\n", digits, image.phrases[i].address);
+        text += "#define " + names[i].address + value;
+        if (!names[i].named.empty()) text += "#define " + names[i].named_address + value;
+    }
+    return text + "\n";
+}
+
+void write_c_header(const loaded_image& loaded, const std::string& file_name, const std::string& prefix_source,
+                    text_sink& out) {
+    const std::string prefix = c_prefix(prefix_source);
     sink_printf(out, "/* The phrases of %s, as cuedump read them. */\n", comment_safe(file_name).c_str());
     sink_printf(out, "#ifndef %s_H\n#define %s_H\n\n", prefix.c_str(), prefix.c_str());
-    sink_printf(out, "#define %s_ADDRESS_WIDTH %u\n", prefix.c_str(), image.address_width);
-    sink_printf(out, "#define %s_IMAGE_SIZE %u\n", prefix.c_str(), image.image_size);
-    sink_printf(out, "#define %s_PHRASE_COUNT %zu\n\n", prefix.c_str(), image.phrases.size());
-    if (!names.empty()) {
-        // The enumerators, each index with the phrase name as its comment;
-        // no comma after the last, which C89 does not allow.
-        std::vector<std::pair<std::string, std::string>> lines;  // enumerator, comment
-        for (size_t i = 0; i < names.size(); ++i) {
-            lines.emplace_back(names[i].index + " = " + std::to_string(i), " /* " + comment_safe(image.phrases[i].name) + " */");
-            if (!names[i].named.empty()) lines.emplace_back(names[i].named + " = " + std::to_string(i), "");
-        }
-        sink_put(out, "enum {\n");
-        for (size_t i = 0; i < lines.size(); ++i)
-            sink_printf(out, "    %s%s%s\n", lines[i].first.c_str(), i + 1 < lines.size() ? "," : "",
-                        lines[i].second.c_str());
-        sink_put(out, "};\n\n");
-        for (size_t i = 0; i < names.size(); ++i) {
-            sink_printf(out, "#define %s 0x%0*X\n", names[i].address.c_str(), digits, image.phrases[i].address);
-            if (!names[i].named.empty())
-                sink_printf(out, "#define %s 0x%0*X\n", names[i].named_address.c_str(), digits, image.phrases[i].address);
-        }
-        sink_put(out, "\n");
-    }
+    sink_put(out, phrase_c_constants(loaded, prefix));
     sink_printf(out, "#endif /* %s_H */\n", prefix.c_str());
 }

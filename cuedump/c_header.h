@@ -40,6 +40,11 @@ std::vector<phrase_c_name> phrase_c_names(const loaded_image& image, const std::
 // gives say_adpcm, "beep(1802)" beep_L1802_R.
 std::string escaped_c_name(const std::string& name);
 
+// The configuration macros (PREFIX_ADDRESS_WIDTH, PREFIX_IMAGE_SIZE,
+// PREFIX_PHRASE_COUNT), the enum of every phrase name and the address
+// macros, ending in a blank line: the header's body, for every C writer.
+std::string phrase_c_constants(const loaded_image& image, const std::string& prefix);
+
 // Writes the header; `prefix_source` (the output's or the image's file name)
 // names the include guard and the macros.
 void write_c_header(const loaded_image& image, const std::string& file_name, const std::string& prefix_source,
