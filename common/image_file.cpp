@@ -81,7 +81,8 @@ bool derive_phrases(const image_host& host, svi_image& image) {
     const uint32_t count = load_address(image.bytes, 0, width) / width;
     image.phrases.resize(count);
     for (uint32_t i = 0; i < count; ++i)
-        image.phrases[i] = {"phrase_" + std::to_string(i) + "()", load_address(image.bytes, uint64_t{i} * width, width)};
+        image.phrases[i] = {"phrase_" + std::to_string(i) + "()",
+                            load_address(image.bytes, uint64_t{i} * width, width)};
     return true;
 }
 

@@ -132,7 +132,8 @@ std::string phrase_c_constants(const loaded_image& loaded, const std::string& pr
     // comma after the last, which C89 does not allow.
     std::vector<std::pair<std::string, std::string>> lines;  // enumerator, comment
     for (size_t i = 0; i < names.size(); ++i) {
-        lines.emplace_back(names[i].index + " = " + std::to_string(i), " /* " + comment_safe(image.phrases[i].name) + " */");
+        lines.emplace_back(names[i].index + " = " + std::to_string(i),
+                           " /* " + comment_safe(image.phrases[i].name) + " */");
         if (!names[i].named.empty()) lines.emplace_back(names[i].named + " = " + std::to_string(i), "");
     }
     text += "enum {\n";
