@@ -10,6 +10,7 @@
 
 #include "cueplay_options.h"
 #include "file_identity.h"
+#include "image_check.h"
 #include "image_file.h"
 #include "output_file.h"
 #include "phrase_choice.h"
@@ -76,6 +77,24 @@ bool outputs_collide(const cueplay_options& options) {
         }
     }
     return false;
+}
+
+// The image check, as cuedump reports it: a finding that leaves a phrase
+// to be played unplayable is an error, every other one a warning. False
+// after an error.
+bool check_loaded_image(const std::string& file, const loaded_image& loaded, const std::vector<size_t>& indexes) {
+    std::vector<bool> played(loaded.image.phrases.size(), false);
+    for (size_t index : indexes) played[index] = true;
+    bool playable = true;
+    for (const image_finding& finding : check_image(loaded)) {
+        if (finding.kind == FINDING_UNPLAYABLE && finding.phrase != no_phrase && played[finding.phrase]) {
+            report(file, finding.what);
+            playable = false;
+        } else {
+            report(file, "warning: " + finding.what);
+        }
+    }
+    return playable;
 }
 
 void report_skipped(const std::string& file, const skipped_counts& skipped) {
@@ -156,6 +175,7 @@ int run_cueplay(int argc, char** argv) {
     if (!load_image_file(options.image_path, options.address_width, host, loaded)) return 1;
     std::vector<size_t> indexes;
     if (!select_phrases(options, loaded.image, indexes)) return 1;
+    if (!check_loaded_image(options.image_path, loaded, indexes)) return 1;
     std::vector<phrase_timeline> phrases;
     skipped_counts skipped;
     for (size_t index : indexes) phrases.push_back(build_timeline(loaded.image, index, skipped));
