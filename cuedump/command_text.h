@@ -14,5 +14,6 @@ std::string statement_text(const decoded_command& command);
 std::string statement_comment(const decoded_command& command);
 // "261.72 Hz, C4 +1 cents" for a tone value above 0; "rest" for 0.
 std::string tone_description(int32_t tone);
-// Seconds, three decimals: "1.920 s".
+// Seconds, three decimals: "1.920 s"; a time under 10 ms in milliseconds:
+// "0.250 ms".
 std::string seconds_text(double seconds);

@@ -2,54 +2,107 @@
 #include "dump_options.h"
 
 const char* const dump_usage =
-    "usage: cuedump [-a16|-a24] [-c] [-s] [-v] image [output]\n"
-    "       cuedump -h\n"
+    "usage: cuedump [-a 16|24] [-c] [-s] [-v] image [output]\n"
+    "       cuedump -h | --help | --version\n"
     "Lists, checks and decompiles SV4120 memory images (svi or Intel HEX).\n"
     "  (no option)  the listing: phrases, commands, playing times\n"
     "  -v           the listing with every PCM word on its own line\n"
     "  -c           a C header with each phrase's index and address\n"
     "  -s           a script that cuegen compiles back into the same image;\n"
     "               sample data goes into WAV files beside the output\n"
-    "  -a16, -a24   address width of an Intel HEX image (default: 24 when it\n"
-    "               has an extended linear address record, else 16)\n"
-    "  -h           this text\n"
+    "  -a 16, -a 24 address width of an Intel HEX image (default: the width\n"
+    "               whose phrase table is consistent)\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n"
+    "An option's value may be attached (-a16) or the next argument (-a 16).\n"
     "Without output (or with -), the result goes to standard output.\n";
+
+namespace {
+
+// The cursor over the arguments.
+struct argument_reader {
+    int count;
+    char* const* arguments;
+    int next;
+};
+
+// The value of option `name`, which `argument` starts with: the rest of the
+// argument (-a16, --name=VALUE) or else the next argument (-a 16, --name VALUE).
+bool option_value(argument_reader& reader, const std::string& argument, const std::string& name, std::string& value,
+                  std::string& error) {
+    std::string rest = argument.substr(name.size());
+    if (name.size() > 2 && !rest.empty() && rest[0] == '=') rest.erase(0, 1);
+    if (!rest.empty()) {
+        value = rest;
+        return true;
+    }
+    if (reader.next >= reader.count) {
+        error = name + " needs a value";
+        return false;
+    }
+    value = reader.arguments[reader.next++];
+    return true;
+}
+
+bool set_mode(dump_options& options, dump_mode mode, std::string& error) {
+    if (options.mode != MODE_LISTING && options.mode != mode) {
+        error = "-c and -s cannot be combined";
+        return false;
+    }
+    options.mode = mode;
+    return true;
+}
+
+bool add_positional(dump_options& options, int& positional, const std::string& argument, std::string& error) {
+    if (positional == 0) {
+        options.image = argument;
+    } else if (positional == 1) {
+        options.output = argument == "-" ? "" : argument;
+    } else {
+        error = "too many arguments: " + argument;
+        return false;
+    }
+    ++positional;
+    return true;
+}
+
+}  // namespace
 
 bool parse_dump_options(int count, char* const* arguments, dump_options& options, std::string& error) {
     options = dump_options{};
+    argument_reader reader = {count, arguments, 0};
     int positional = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::string argument = arguments[i];
-        if (argument.size() > 1 && argument[0] == '-') {
-            if (argument == "-h") {
-                options.help = true;
-            } else if (argument == "-a16" || argument == "-a24") {
-                options.address_width = argument == "-a16" ? 16 : 24;
-            } else if (argument == "-c" || argument == "-s") {
-                const dump_mode mode = argument == "-c" ? MODE_HEADER : MODE_SCRIPT;
-                if (options.mode != MODE_LISTING && options.mode != mode) {
-                    error = "-c and -s cannot be combined";
-                    return false;
-                }
-                options.mode = mode;
-            } else if (argument == "-v") {
-                options.verbose = true;
-            } else {
-                error = "unknown option " + argument;
+    bool options_end = false;
+    while (reader.next < reader.count) {
+        const std::string argument = reader.arguments[reader.next++];
+        if (options_end || argument.size() < 2 || argument[0] != '-') {
+            if (!add_positional(options, positional, argument, error)) return false;
+        } else if (argument == "--") {
+            options_end = true;
+        } else if (argument == "-h" || argument == "--help") {
+            options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
+        } else if (argument.compare(0, 2, "-a") == 0) {
+            std::string value;
+            if (!option_value(reader, argument, "-a", value, error)) return false;
+            if (value != "16" && value != "24") {
+                error = "the address width must be 16 or 24, not " + value;
                 return false;
             }
-        } else if (positional == 0) {
-            options.image = argument;
-            ++positional;
-        } else if (positional == 1) {
-            options.output = argument == "-" ? "" : argument;
-            ++positional;
+            options.address_width = value == "16" ? 16 : 24;
+        } else if (argument == "-c") {
+            if (!set_mode(options, MODE_HEADER, error)) return false;
+        } else if (argument == "-s") {
+            if (!set_mode(options, MODE_SCRIPT, error)) return false;
+        } else if (argument == "-v") {
+            options.verbose = true;
         } else {
-            error = "too many arguments: " + argument;
+            error = "unknown option " + argument;
             return false;
         }
     }
-    if (!options.help && options.image.empty()) {
+    if (!options.help && !options.version && options.image.empty()) {
         error = "no image file given";
         return false;
     }

@@ -10,6 +10,10 @@ missing=""
 # scdoc and man-db (with groff-base) make and check the manual pages; dpkg-dev
 # and file let CPack build the Debian package with computed dependencies.
 packages="$packages scdoc man-db groff-base dpkg-dev file"
+# python3 makes the examples' WAV and MIDI files, which a test remakes.
+packages="$packages python3"
+# libsndfile reads every sound file format for cuevoice.
+packages="$packages libsndfile1-dev"
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
