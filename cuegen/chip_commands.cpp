@@ -4,21 +4,15 @@
 #include "diagnostics.h"
 #include "memory_image.h"
 
-namespace {
+bool stop_was_generated() { return image_state.stop_generated; }
 
-bool stop_generated = false;
-
-}  // namespace
-
-bool stop_was_generated() { return stop_generated; }
-
-void set_stop_generated(bool generated) { stop_generated = generated; }
+void set_stop_generated(bool generated) { image_state.stop_generated = generated; }
 
 namespace {
 
 // The stop rule, the budget and the append of one command.
 [[gnu::always_inline]] inline void append_command(const char* file_name, long line, int byte_count, const int* bytes) {
-    if (stop_generated) fatal_error(ERR_STOP_INSIDE_PHRASE, file_name, line);
+    if (image_state.stop_generated) fatal_error(ERR_STOP_INSIDE_PHRASE, file_name, line);
     const uint32_t count = static_cast<uint32_t>(byte_count);
     check_command_budget(count);
     append_command_bytes(bytes, count);
@@ -36,7 +30,7 @@ void emit_command_configured(const char* file_name, long line, int byte_count, c
 }
 
 void check_phrase_open(const char* file_name, long line) {
-    if (stop_generated) fatal_error(ERR_STOP_INSIDE_PHRASE, file_name, line);
+    if (image_state.stop_generated) fatal_error(ERR_STOP_INSIDE_PHRASE, file_name, line);
 }
 
 void check_operands(const command_format& format, const char* file_name, long line, const int32_t* operands) {
@@ -51,7 +45,6 @@ void emit_statement_command(const command_format& format, const char* file_name,
     int bytes[2];
     const int size = encode_command(format, operands, bytes);
     emit_command(file_name, line, size, bytes);
-    if (&format == &format_stop) stop_generated = true;
+    if (&format == &format_stop) image_state.stop_generated = true;
 }
 
-void chip_commands_reset() { stop_generated = false; }

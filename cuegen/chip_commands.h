@@ -23,4 +23,3 @@ void check_operands(const command_format& format, const char* file_name, long li
 void emit_statement_command(const command_format& format, const char* file_name, long line,
                             const int32_t* operands);
 
-void chip_commands_reset();

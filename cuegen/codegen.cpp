@@ -194,9 +194,9 @@ template <bool traced>
     }
     case NODE_LIST_REFERENCE: return list_element(scope, node);
     case NODE_LENGTH: return list_length(scope, node);
-    case NODE_IMAGESIZE: return static_cast<int32_t>(imagesize);
-    case NODE_MEMSIZE: return static_cast<int32_t>(memsize);
-    case NODE_ADDRWIDTH: return static_cast<int32_t>(addrwidth);
+    case NODE_IMAGESIZE: return static_cast<int32_t>(image_state.imagesize);
+    case NODE_MEMSIZE: return static_cast<int32_t>(image_state.memsize);
+    case NODE_ADDRWIDTH: return static_cast<int32_t>(image_state.addrwidth);
     default:
         if (is_binary(node->kind)) return evaluate_binary_chain<traced>(scope, node);
         internal_error();
@@ -305,12 +305,12 @@ const command_format& format_of(node_kind kind) {
 
 // memsize = / addrwidth = : only the first assignment counts, and only before any data.
 [[gnu::noinline]] void execute_memory_assignment(const char* scope, syntax_node* node) {
-    if (imagesize != 0) node_error(ERR_MEMORY_ASSIGNED_LATE, node);
+    if (image_state.imagesize != 0) node_error(ERR_MEMORY_ASSIGNED_LATE, node);
     const bool is_memsize = node->kind == NODE_ASSIGN_MEMSIZE;
-    bool& assigned = is_memsize ? memsize_assigned : addrwidth_assigned;
+    bool& assigned = is_memsize ? image_state.memsize_assigned : image_state.addrwidth_assigned;
     if (!assigned) {
         const uint32_t value = static_cast<uint32_t>(evaluate(scope, node->operand1));
-        (is_memsize ? memsize : addrwidth) = value;
+        (is_memsize ? image_state.memsize : image_state.addrwidth) = value;
     }
     assigned = true;
 }
@@ -472,7 +472,7 @@ void generate_output(syntax_node* list) {
         info_message("Generating %s file \"%s\"", run_options->output_kind == OUTPUT_IMAGE ? "image" : "HEX",
                      run_options->output_file ? run_options->output_file : "");
         execute_node(playlist_scope, node->operand1);
-        if (imagesize != 0) {
+        if (image_state.imagesize != 0) {
             relocate_phrases();
             if (run_options->output_kind == OUTPUT_IMAGE)
                 write_image_file(node);

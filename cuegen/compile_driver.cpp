@@ -46,7 +46,7 @@ void driver_reset() {
 // names and texts point into, the generator and the image before the symbols
 // and nodes they refer to, the driver's files and options last.
 void (*const module_resets[])() = {
-    scanner_reset,  preprocessor_reset, search_path_reset, parser_reset,      codegen_reset,     chip_commands_reset,
+    scanner_reset,  preprocessor_reset, search_path_reset, parser_reset,      codegen_reset,
     memory_image_reset, symbols_reset,  syntax_tree_reset, diagnostics_reset, driver_reset,
 };
 

@@ -31,11 +31,11 @@ constexpr size_t hex_block_size = 256 * 1024;
 // The image's configuration and phrase table as an svi value (no image bytes).
 svi_image image_value() {
     svi_image image;
-    image.address_width = addrwidth;
-    image.image_size = imagesize;
-    image.phrases.reserve(phrase_table.count);
-    for (uint32_t i = 0; i < phrase_table.count; ++i)
-        image.phrases.push_back({phrase_table.entries[i].name, phrase_table.entries[i].offset});
+    image.address_width = image_state.addrwidth;
+    image.image_size = image_state.imagesize;
+    image.phrases.reserve(image_state.phrases.count);
+    for (uint32_t i = 0; i < image_state.phrases.count; ++i)
+        image.phrases.push_back({image_state.phrases.entries[i].name, image_state.phrases.entries[i].offset});
     return image;
 }
 
@@ -54,17 +54,18 @@ void write_image_file(const syntax_node* playlist) {
     if (!output_open(out, run_options->output_file, "wb")) cannot_open(playlist);
     // The command data goes out from the image itself, not from a copy.
     bool ok = std::fwrite(header.data(), 1, header.size(), out.stream) == header.size();
-    if (ok && image_buffer.length)
-        ok = std::fwrite(image_buffer.data, 1, image_buffer.length, out.stream) == image_buffer.length;
+    if (ok && image_state.bytes.length)
+        ok = std::fwrite(image_state.bytes.data, 1, image_state.bytes.length, out.stream) == image_state.bytes.length;
     // A failed write leaves the old file: the error's unwinding abandons the output.
     if (!ok || !output_commit(out)) write_failed(playlist);
     report_image_size();
 }
 
 void write_hex_records(hex_output* out) {
-    std::vector<uint32_t> addresses(phrase_table.count);
-    for (uint32_t i = 0; i < phrase_table.count; ++i) addresses[i] = phrase_table.entries[i].offset;
-    write_hex_image(out, addrwidth, addresses.data(), phrase_table.count, image_buffer.data, imagesize);
+    std::vector<uint32_t> addresses(image_state.phrases.count);
+    for (uint32_t i = 0; i < image_state.phrases.count; ++i) addresses[i] = image_state.phrases.entries[i].offset;
+    write_hex_image(out, image_state.addrwidth, addresses.data(), image_state.phrases.count, image_state.bytes.data,
+                    image_state.imagesize);
 }
 
 void write_hex_file(const syntax_node* playlist) {
@@ -84,7 +85,7 @@ void write_hex_file(const syntax_node* playlist) {
 }
 
 void report_image_size() {
-    const long kbytes = static_cast<long>((uint64_t{imagesize} + 1023) / 1024);
-    const double percent = static_cast<double>(kbytes) * 102400.0 / static_cast<double>(memsize);
+    const long kbytes = static_cast<long>((uint64_t{image_state.imagesize} + 1023) / 1024);
+    const double percent = static_cast<double>(kbytes) * 102400.0 / static_cast<double>(image_state.memsize);
     info_message("Generated %ld Kbytes of data (%.1f%% of available memory)", kbytes, percent);
 }

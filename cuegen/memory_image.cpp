@@ -8,13 +8,7 @@
 #include "diagnostics.h"
 #include "large_buffer.h"
 
-image_buffer_state image_buffer = {};
-phrase_table_state phrase_table = {};
-uint32_t imagesize = 0;
-uint32_t addrwidth = 0;
-bool addrwidth_assigned = false;
-uint32_t memsize = 0;
-bool memsize_assigned = false;
+memory_image image_state;
 
 namespace {
 
@@ -27,17 +21,17 @@ uint64_t table_bytes(uint64_t phrases) { return phrases * address_bytes(); }
 // Reallocates the command data to `capacity` bytes; error 2 when that fails.
 void set_buffer_capacity(uint64_t capacity) {
     if (capacity > UINT32_MAX) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-    uint8_t* data = resize_buffer(image_buffer.data, image_buffer.capacity, static_cast<size_t>(capacity));
+    uint8_t* data = resize_buffer(image_state.bytes.data, image_state.bytes.capacity, static_cast<size_t>(capacity));
     if (!data) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-    image_buffer.data = data;
-    image_buffer.capacity = static_cast<uint32_t>(capacity);
+    image_state.bytes.data = data;
+    image_state.bytes.capacity = static_cast<uint32_t>(capacity);
 }
 
 // Frees the copies of the phrase names.
 void free_phrase_names() {
-    for (uint32_t i = 0; i < phrase_table.count; ++i) {
-        std::free(phrase_table.entries[i].name);
-        phrase_table.entries[i].name = nullptr;
+    for (uint32_t i = 0; i < image_state.phrases.count; ++i) {
+        std::free(image_state.phrases.entries[i].name);
+        image_state.phrases.entries[i].name = nullptr;
     }
 }
 
@@ -45,31 +39,32 @@ void free_phrase_names() {
 
 void reset_image() {
     free_phrase_names();
-    image_buffer.length = 0;
-    phrase_table.count = 0;
-    imagesize = 0;
+    image_state.bytes.length = 0;
+    image_state.phrases.count = 0;
+    image_state.imagesize = 0;
 }
 
 void update_image_size() {
-    imagesize = static_cast<uint32_t>(table_bytes(phrase_table.count) + image_buffer.length);
+    image_state.imagesize = static_cast<uint32_t>(table_bytes(image_state.phrases.count) + image_state.bytes.length);
 }
 
 void check_memory_config(const char* file_name, long line) {
-    if (!addrwidth_assigned) fatal_error(ERR_ADDRWIDTH_NOT_ASSIGNED, file_name, line);
-    if (addrwidth != 16 && addrwidth != 24)
-        fatal_error(ERR_ADDRWIDTH_UNSUPPORTED, file_name, line, static_cast<int32_t>(addrwidth));
-    const uint32_t memory_limit = 1u << addrwidth;
-    if (!memsize_assigned) {
-        memsize = memory_limit;
-        memsize_assigned = true;
-        report_warning(WARN_MEMSIZE_ASSUMED, file_name, line, static_cast<long>(memsize / 1024));
+    if (!image_state.addrwidth_assigned) fatal_error(ERR_ADDRWIDTH_NOT_ASSIGNED, file_name, line);
+    if (image_state.addrwidth != 16 && image_state.addrwidth != 24)
+        fatal_error(ERR_ADDRWIDTH_UNSUPPORTED, file_name, line, static_cast<int32_t>(image_state.addrwidth));
+    const uint32_t memory_limit = 1u << image_state.addrwidth;
+    if (!image_state.memsize_assigned) {
+        image_state.memsize = memory_limit;
+        image_state.memsize_assigned = true;
+        report_warning(WARN_MEMSIZE_ASSUMED, file_name, line, static_cast<long>(image_state.memsize / 1024));
     }
-    if (static_cast<int32_t>(memsize) < 0 || memsize > memory_limit)
-        fatal_error(ERR_ILLEGAL_MEMSIZE, file_name, line, static_cast<long>(static_cast<int32_t>(memsize)));
+    if (static_cast<int32_t>(image_state.memsize) < 0 || image_state.memsize > memory_limit)
+        fatal_error(ERR_ILLEGAL_MEMSIZE, file_name, line, static_cast<long>(static_cast<int32_t>(image_state.memsize)));
 }
 
 bool exceeds_budget(uint32_t extra_phrases, uint64_t extra_bytes) {
-    return table_bytes(uint64_t{phrase_table.count} + extra_phrases) + image_buffer.length + extra_bytes > memsize;
+    const memory_image& m = image_state;
+    return table_bytes(uint64_t{m.phrases.count} + extra_phrases) + m.bytes.length + extra_bytes > m.memsize;
 }
 
 void check_command_budget(uint32_t extra) {
@@ -79,28 +74,28 @@ void check_command_budget(uint32_t extra) {
 namespace {
 
 [[gnu::noinline]] void reserve_command_bytes(uint32_t extra) {
-    const uint64_t needed = uint64_t{image_buffer.length} + extra;
-    if (needed <= image_buffer.capacity) return;
+    const uint64_t needed = uint64_t{image_state.bytes.length} + extra;
+    if (needed <= image_state.bytes.capacity) return;
     // 16 KiB steps, at least doubling so that a large image is not copied
     // over and over; never beyond the memory budget (rounded to a step).
     uint64_t capacity = (needed + buffer_step - 1) / buffer_step * buffer_step;
-    const uint64_t doubled = uint64_t{image_buffer.capacity} * 2;
-    const uint64_t limit = (uint64_t{memsize} + buffer_step - 1) / buffer_step * buffer_step;
+    const uint64_t doubled = uint64_t{image_state.bytes.capacity} * 2;
+    const uint64_t limit = (uint64_t{image_state.memsize} + buffer_step - 1) / buffer_step * buffer_step;
     capacity = std::max(capacity, std::min(doubled, limit));
     set_buffer_capacity(capacity);
 }
 
 void reserve_exact_bytes(uint32_t extra) {
-    const uint64_t needed = uint64_t{image_buffer.length} + extra;
-    if (needed <= image_buffer.capacity) return;
+    const uint64_t needed = uint64_t{image_state.bytes.length} + extra;
+    if (needed <= image_state.bytes.capacity) return;
     set_buffer_capacity(needed);
 }
 
 }  // namespace
 
 void append_command_bytes(const int* bytes, uint32_t count) {
-    if (uint64_t{image_buffer.length} + count > image_buffer.capacity) reserve_command_bytes(count);
-    uint8_t* out = image_buffer.data + image_buffer.length;
+    if (uint64_t{image_state.bytes.length} + count > image_state.bytes.capacity) reserve_command_bytes(count);
+    uint8_t* out = image_state.bytes.data + image_state.bytes.length;
     // A command has 1 to 4 bytes (sample data takes append_sample_bytes).
     switch (count) {
     case 4: out[3] = static_cast<uint8_t>(bytes[3] & 0xFF); [[fallthrough]];
@@ -109,58 +104,54 @@ void append_command_bytes(const int* bytes, uint32_t count) {
     case 1: out[0] = static_cast<uint8_t>(bytes[0] & 0xFF); break;
     default: internal_error();
     }
-    image_buffer.length += count;
+    image_state.bytes.length += count;
     update_image_size();
 }
 
 uint8_t* append_sample_bytes(uint32_t count) {
     reserve_exact_bytes(count);
-    uint8_t* place = image_buffer.data + image_buffer.length;
-    image_buffer.length += count;
+    uint8_t* place = image_state.bytes.data + image_state.bytes.length;
+    image_state.bytes.length += count;
     update_image_size();
     return place;
 }
 
 void begin_phrase(const char* file_name, long line, const char* name) {
     check_memory_config(file_name, line);
-    if (phrase_table.count >= max_phrase_count) fatal_error(ERR_TOO_MANY_PHRASES, file_name, line);
+    if (image_state.phrases.count >= max_phrase_count) fatal_error(ERR_TOO_MANY_PHRASES, file_name, line);
     if (exceeds_budget(1, 0)) image_too_large();
-    if (phrase_table.count == phrase_table.capacity) {
-        const uint32_t capacity = phrase_table.capacity + phrase_step;
-        void* entries = std::realloc(phrase_table.entries, capacity * sizeof(phrase_entry));
+    if (image_state.phrases.count == image_state.phrases.capacity) {
+        const uint32_t capacity = image_state.phrases.capacity + phrase_step;
+        void* entries = std::realloc(image_state.phrases.entries, capacity * sizeof(phrase_entry));
         if (!entries) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-        phrase_table.entries = static_cast<phrase_entry*>(entries);
-        phrase_table.capacity = capacity;
+        image_state.phrases.entries = static_cast<phrase_entry*>(entries);
+        image_state.phrases.capacity = capacity;
     }
     char* copy = strdup(name ? name : "");
     if (!copy) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-    phrase_table.entries[phrase_table.count++] = phrase_entry{image_buffer.length, copy};
+    image_state.phrases.entries[image_state.phrases.count++] = phrase_entry{image_state.bytes.length, copy};
     update_image_size();
 }
 
-void image_too_large(const char* file_name) { fatal_error(ERR_IMAGE_TOO_LARGE, file_name, 0, memsize / 1024u); }
+void image_too_large(const char* file_name) {
+    fatal_error(ERR_IMAGE_TOO_LARGE, file_name, 0, image_state.memsize / 1024u);
+}
 
 void set_memory_config(uint32_t size, uint32_t width) {
-    memsize_assigned = size != 0;
-    if (memsize_assigned) memsize = size;
-    addrwidth_assigned = width != 0;
-    if (addrwidth_assigned) addrwidth = width;
+    image_state.memsize_assigned = size != 0;
+    if (image_state.memsize_assigned) image_state.memsize = size;
+    image_state.addrwidth_assigned = width != 0;
+    if (image_state.addrwidth_assigned) image_state.addrwidth = width;
 }
 
 void relocate_phrases() {
-    const uint32_t table = static_cast<uint32_t>(table_bytes(phrase_table.count));
-    for (uint32_t i = 0; i < phrase_table.count; ++i) phrase_table.entries[i].offset += table;
+    const uint32_t table = static_cast<uint32_t>(table_bytes(image_state.phrases.count));
+    for (uint32_t i = 0; i < image_state.phrases.count; ++i) image_state.phrases.entries[i].offset += table;
 }
 
 void memory_image_reset() {
     free_phrase_names();
-    std::free(phrase_table.entries);
-    free_buffer(image_buffer.data, image_buffer.capacity);
-    phrase_table = {};
-    image_buffer = {};
-    imagesize = 0;
-    addrwidth = 0;
-    memsize = 0;
-    addrwidth_assigned = false;
-    memsize_assigned = false;
+    std::free(image_state.phrases.entries);
+    free_buffer(image_state.bytes.data, image_state.bytes.capacity);
+    image_state = memory_image{};
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 struct phrase_entry {
-    uint32_t offset;  // into image_buffer; an image address after relocate_phrases
+    uint32_t offset;  // into image_state.bytes; an image address after relocate_phrases
     char* name;
 };
 
@@ -22,16 +22,26 @@ struct phrase_table_state {
 // The most phrases one image may hold.
 constexpr uint32_t max_phrase_count = 4096;
 
-extern image_buffer_state image_buffer;
-extern phrase_table_state phrase_table;
-extern uint32_t imagesize;
-extern uint32_t addrwidth;
-extern bool addrwidth_assigned;
-extern uint32_t memsize;
-extern bool memsize_assigned;
+// The memory image of one compile; a value-initialised record is an empty
+// image with nothing configured.
+struct memory_image {
+    image_buffer_state bytes = {};    // the command and sample data
+    phrase_table_state phrases = {};  // the phrases, in the order they began
+    uint32_t imagesize = 0;           // address table plus data, in bytes
+    uint32_t addrwidth = 0;
+    bool addrwidth_assigned = false;
+    uint32_t memsize = 0;
+    bool memsize_assigned = false;
+    // The stop rule: set right after a stop, cleared at playlist and phrase start.
+    bool stop_generated = false;
+};
+
+// The image being compiled. Its bytes are written only through the appends
+// below; the generator reads and configures the rest.
+extern memory_image image_state;
 
 // Bytes per phrase address: addrwidth / 8 (2 or 3 once the configuration is checked).
-inline uint32_t address_bytes() { return addrwidth / 8; }
+inline uint32_t address_bytes() { return image_state.addrwidth / 8; }
 
 // The configuration a run starts with: `size` and `width` when not 0 count
 // as assigned (the script's own assignments are then skipped); 0 leaves the
@@ -64,5 +74,5 @@ void begin_phrase(const char* file_name, long line, const char* name);
 // Turns phrase offsets into image addresses (adds the size of the address table).
 void relocate_phrases();
 
-// Clears the configuration flags and frees the image (start of a compile).
+// Frees the image and starts an empty one with nothing configured.
 void memory_image_reset();

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::vector<uint8_t> image_bytes() { return {image_buffer.data, image_buffer.data + image_buffer.length}; }
+std::vector<uint8_t> image_bytes() {
+    return {image_state.bytes.data, image_state.bytes.data + image_state.bytes.length};
+}
 
 TEST(ChipCommands, StatementsEncodeAsTheChipExpects) {
     struct row {
@@ -47,7 +49,7 @@ TEST(ChipCommands, StatementsEncodeAsTheChipExpects) {
         ASSERT_EQ(run_status([&] { emit_statement_command(*r.format, "s.svs", 3, r.operands); }), -1000)
             << captured.errors;
         EXPECT_EQ(image_bytes(), r.bytes);
-        EXPECT_EQ(imagesize, r.bytes.size());
+        EXPECT_EQ(image_state.imagesize, r.bytes.size());
     }
 }
 
@@ -75,7 +77,7 @@ TEST(ChipCommands, FirstOperandOutOfRangeIsError9WithItsNumber) {
         EXPECT_EQ(run_status([&] { emit_statement_command(*r.format, "s.svs", 7, r.operands); }),
                   ERR_PARAMETER_RANGE);
         EXPECT_EQ(captured.errors, r.error);
-        EXPECT_EQ(image_buffer.length, 0u);
+        EXPECT_EQ(image_state.bytes.length, 0u);
     }
 }
 
@@ -122,7 +124,7 @@ TEST(ChipCommands, EmitStoresTheLowByteOfEachValueAndCountsTheTable) {
     const int bytes[4] = {0x1A, 0x3E8 & 0xFF, 0x3E8 >> 8, 0x1FF};
     EXPECT_EQ(run_status([&] { emit_command("s.svs", 2, 4, bytes); }), -1000);
     EXPECT_EQ(image_bytes(), (std::vector<uint8_t>{0x1A, 0xE8, 0x03, 0xFF}));
-    EXPECT_EQ(imagesize, 2u + 4u);
+    EXPECT_EQ(image_state.imagesize, 2u + 4u);
 }
 
 }  // namespace

@@ -95,10 +95,10 @@ std::vector<uint8_t> load_hex(const std::string& text, std::vector<std::string>*
 
 TEST(ImageFile, WorkedExamplesByteForByte) {
     build_intro_image(16);
-    EXPECT_EQ(imagesize, 8u);
+    EXPECT_EQ(image_state.imagesize, 8u);
     EXPECT_EQ(written_image_file(), intro_image_16);
     build_intro_image(24);
-    EXPECT_EQ(imagesize, 9u);
+    EXPECT_EQ(image_state.imagesize, 9u);
     EXPECT_EQ(written_image_file(),
               bytes_of({0x00, 0x01, 0x01, 0x00, 0x07, 0x69, 0x6E, 0x74, 0x72, 0x6F, 0x28, 0x29, 0x09,
                         0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x07, 0x00, 0x42, 0x06, 0x01}));
@@ -106,9 +106,9 @@ TEST(ImageFile, WorkedExamplesByteForByte) {
 
 TEST(ImageFile, LongPhraseNamesAreCutTo255Bytes) {
     start_captured_run();
-    addrwidth = 16;
-    addrwidth_assigned = memsize_assigned = true;
-    memsize = 65536;
+    image_state.addrwidth = 16;
+    image_state.addrwidth_assigned = image_state.memsize_assigned = true;
+    image_state.memsize = 65536;
     const std::string name = "s(\"" + std::string(300, 'x') + "\")";
     begin_phrase("s.svs", 1, name.c_str());
     const int stop = 0x01;
@@ -130,9 +130,9 @@ TEST(HexFile, WorkedExamplesByteForByte) {
 
 TEST(HexFile, DataRecordsStopAtEach64KiBoundary) {
     start_captured_run();
-    addrwidth = 24;
-    addrwidth_assigned = memsize_assigned = true;
-    memsize = 16777216;
+    image_state.addrwidth = 24;
+    image_state.addrwidth_assigned = image_state.memsize_assigned = true;
+    image_state.memsize = 16777216;
     begin_phrase("s.svs", 1, "a()");
     begin_phrase("s.svs", 1, "b()");
     const uint32_t length = 140000;
@@ -143,10 +143,10 @@ TEST(HexFile, DataRecordsStopAtEach64KiBoundary) {
     std::vector<std::string> lines;
     const std::vector<uint8_t> memory = load_hex(hex_text(), &lines);
     // The image read back is the address table followed by the data.
-    ASSERT_EQ(memory.size(), imagesize);
+    ASSERT_EQ(memory.size(), image_state.imagesize);
     EXPECT_EQ(memory[0], 6);
     EXPECT_EQ(memory[3], 6);
-    EXPECT_TRUE(std::equal(memory.begin() + 6, memory.end(), image_buffer.data));
+    EXPECT_TRUE(std::equal(memory.begin() + 6, memory.end(), image_state.bytes.data));
     // The record ending at 0x10000 is shortened: 6 + 2047 * 32 = 65510, so 26 bytes remain.
     size_t at = 0;
     while (at < lines.size() && lines[at] != ":020000040001F9") ++at;
@@ -220,8 +220,8 @@ TEST(Writers, SizeReportRoundsStartedKilobytesUp) {
     };
     for (const row& r : rows) {
         start_captured_run();
-        imagesize = r.size;
-        memsize = r.memory;
+        image_state.imagesize = r.size;
+        image_state.memsize = r.memory;
         report_image_size();
         EXPECT_EQ(captured.info, r.text);
     }

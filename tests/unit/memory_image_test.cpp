@@ -13,10 +13,10 @@ namespace {
 // A run with the given configuration; 0 leaves the item unassigned.
 void start_run(uint32_t width, bool width_set, uint32_t size, bool size_set) {
     start_captured_run();
-    addrwidth = width;
-    addrwidth_assigned = width_set;
-    memsize = size;
-    memsize_assigned = size_set;
+    image_state.addrwidth = width;
+    image_state.addrwidth_assigned = width_set;
+    image_state.memsize = size;
+    image_state.memsize_assigned = size_set;
 }
 
 int emit_byte(int value = 0x05) {
@@ -54,7 +54,7 @@ TEST(MemoryConfig, ChecksWidthThenSize) {
         EXPECT_EQ(emit_byte(), r.status);
         EXPECT_EQ(captured.errors, r.errors);
         EXPECT_EQ(captured.warnings, r.warnings);
-        EXPECT_EQ(memsize, r.final_size);
+        EXPECT_EQ(image_state.memsize, r.final_size);
     }
 }
 
@@ -70,10 +70,10 @@ TEST(MemoryBudget, ImageMayFillTheMemoryExactly) {
     start_run(16, true, 65536, true);
     append_sample_bytes(65535);
     EXPECT_EQ(emit_byte(), -1000);
-    EXPECT_EQ(imagesize, 65536u);
+    EXPECT_EQ(image_state.imagesize, 65536u);
     EXPECT_EQ(emit_byte(), ERR_IMAGE_TOO_LARGE);
     EXPECT_EQ(captured.errors, "ERROR: Generated memory image > 64 Kbytes\n\n");
-    EXPECT_EQ(image_buffer.length, 65536u);
+    EXPECT_EQ(image_state.bytes.length, 65536u);
 }
 
 TEST(MemoryBudget, PhraseEntriesCountAgainstTheMemory) {
@@ -81,12 +81,12 @@ TEST(MemoryBudget, PhraseEntriesCountAgainstTheMemory) {
     EXPECT_EQ(run_status([] { begin_phrase("s.svs", 1, "a()"); }), -1000);
     const int bytes[4] = {1, 2, 3, 4};
     EXPECT_EQ(run_status([&] { emit_command("s.svs", 2, 4, bytes); }), -1000);  // 3 + 4
-    EXPECT_EQ(imagesize, 7u);
+    EXPECT_EQ(image_state.imagesize, 7u);
     EXPECT_EQ(run_status([] { begin_phrase("s.svs", 3, "b()"); }), -1000);  // 6 + 4
-    EXPECT_EQ(imagesize, 10u);
+    EXPECT_EQ(image_state.imagesize, 10u);
     EXPECT_EQ(run_status([] { begin_phrase("s.svs", 4, "c()"); }), ERR_IMAGE_TOO_LARGE);
     EXPECT_EQ(emit_byte(), ERR_IMAGE_TOO_LARGE);
-    EXPECT_EQ(phrase_table.count, 2u);
+    EXPECT_EQ(image_state.phrases.count, 2u);
 }
 
 TEST(Phrases, At4097thPhraseError37AndOffsetsRelocate) {
@@ -98,33 +98,33 @@ TEST(Phrases, At4097thPhraseError37AndOffsetsRelocate) {
     }
     EXPECT_EQ(run_status([] { begin_phrase("s.svs", 7, "last()"); }), ERR_TOO_MANY_PHRASES);
     EXPECT_EQ(captured.errors, "ERROR (s.svs;7): Too many phrases generated (must be <= 4096)\n\n");
-    EXPECT_EQ(imagesize, 4096u * 3u);
-    EXPECT_EQ(phrase_table.entries[4095].offset, 4095u);
-    EXPECT_STREQ(phrase_table.entries[4095].name, "p4095");
+    EXPECT_EQ(image_state.imagesize, 4096u * 3u);
+    EXPECT_EQ(image_state.phrases.entries[4095].offset, 4095u);
+    EXPECT_STREQ(image_state.phrases.entries[4095].name, "p4095");
     relocate_phrases();
-    EXPECT_EQ(phrase_table.entries[0].offset, 8192u);
-    EXPECT_EQ(phrase_table.entries[4095].offset, 8192u + 4095u);
+    EXPECT_EQ(image_state.phrases.entries[0].offset, 8192u);
+    EXPECT_EQ(image_state.phrases.entries[4095].offset, 8192u + 4095u);
 }
 
 TEST(ImageBuffer, GrowingKeepsTheDataAndResetEmptiesIt) {
     start_run(24, true, 16777216, true);
     for (int i = 0; i < 100000; ++i) emit_byte(i);
-    ASSERT_EQ(image_buffer.length, 100000u);
-    EXPECT_GE(image_buffer.capacity, 100000u);
-    EXPECT_EQ(image_buffer.capacity % 16384, 0u);
+    ASSERT_EQ(image_state.bytes.length, 100000u);
+    EXPECT_GE(image_state.bytes.capacity, 100000u);
+    EXPECT_EQ(image_state.bytes.capacity % 16384, 0u);
     bool intact = true;
-    for (uint32_t i = 0; i < image_buffer.length; ++i) intact = intact && image_buffer.data[i] == (i & 0xFF);
+    for (uint32_t i = 0; i < image_state.bytes.length; ++i) intact = intact && image_state.bytes.data[i] == (i & 0xFF);
     EXPECT_TRUE(intact);
 
     append_sample_bytes(1000000);
-    EXPECT_EQ(image_buffer.capacity, 1100000u);
-    EXPECT_EQ(image_buffer.length, 1100000u);
-    EXPECT_EQ(image_buffer.data[99999], 99999 & 0xFF);
+    EXPECT_EQ(image_state.bytes.capacity, 1100000u);
+    EXPECT_EQ(image_state.bytes.length, 1100000u);
+    EXPECT_EQ(image_state.bytes.data[99999], 99999 & 0xFF);
 
     reset_image();
-    EXPECT_EQ(imagesize, 0u);
-    EXPECT_EQ(image_buffer.length, 0u);
-    EXPECT_EQ(phrase_table.count, 0u);
+    EXPECT_EQ(image_state.imagesize, 0u);
+    EXPECT_EQ(image_state.bytes.length, 0u);
+    EXPECT_EQ(image_state.phrases.count, 0u);
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ protected:
     // The image as commands: "D500" for setduration 500, "T1802" for playtone 1802.
     static std::string commands() {
         std::string out;
-        for (uint32_t i = 0; i + 1 < image_buffer.length; i += 2) {
-            uint32_t word = image_buffer.data[i] | (image_buffer.data[i + 1] << 8);
+        for (uint32_t i = 0; i + 1 < image_state.bytes.length; i += 2) {
+            uint32_t word = image_state.bytes.data[i] | (image_state.bytes.data[i + 1] << 8);
             if (!out.empty()) out += ' ';
             if ((word & 3) == 3)
                 out += "T" + std::to_string(word >> 2);
@@ -76,9 +76,10 @@ TEST_F(MidiImport, OneNoteGivesDurationThenToneWithTraceLines) {
     options->trace = true;
     auto file = midi_file_bytes(0, 480, {midi_track(events({note_on(0, 69), note_off(480, 69)}))});
     ASSERT_EQ(import(file, {0}), ok);
-    ASSERT_EQ(image_buffer.length, 4u);
-    EXPECT_EQ(std::vector<uint8_t>(image_buffer.data, image_buffer.data + 4), (std::vector<uint8_t>{0x42, 0x1F, 0x2B, 0x1C}));
-    EXPECT_EQ(imagesize, 4u);
+    ASSERT_EQ(image_state.bytes.length, 4u);
+    EXPECT_EQ(std::vector<uint8_t>(image_state.bytes.data, image_state.bytes.data + 4),
+              (std::vector<uint8_t>{0x42, 0x1F, 0x2B, 0x1C}));
+    EXPECT_EQ(image_state.imagesize, 4u);
     EXPECT_EQ(captured.trace, "song.svs:7: setduration(500);\nsong.svs:7: playtone(1802);\n");
 }
 
@@ -172,7 +173,7 @@ TEST_F(MidiImport, ErrorsStopAtTheStatement) {
     set_stop_generated(true);
     EXPECT_EQ(import(midi_file_bytes(0, 480, {midi_track(events({note_on(0, 69), note_off(480, 69)}))}), {0}), 35);
     EXPECT_EQ(captured.errors, "ERROR (song.svs;7): A stop was generated before the end of the phrase\n\n");
-    EXPECT_EQ(image_buffer.length, 0u);
+    EXPECT_EQ(image_state.bytes.length, 0u);
 }
 
 TEST_F(MidiImport, DetailsListTheSelectedTracksFirst) {
