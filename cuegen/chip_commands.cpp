@@ -2,6 +2,7 @@
 #include "chip_commands.h"
 
 #include "diagnostics.h"
+#include "compilation.h"
 #include "memory_image.h"
 
 bool stop_was_generated() { return image_state.stop_generated; }

@@ -495,11 +495,9 @@ int32_t execute_node(const char* scope, syntax_node* node) {
     return evaluate(scope, node);
 }
 
-void codegen_reset() { codegen_state = generator_state{}; }
 
 // ---- shared with the specialised forms (codegen_internal.h) ----
 
-generator_state codegen_state;
 
 void node_error(int code, const syntax_node* node) {
     fatal_error(code, node->file_name, node->line);

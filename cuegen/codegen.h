@@ -1,12 +1,24 @@
 // The generator: runs the script at compile time and emits chip commands.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct syntax_node;
+
+// The generator's state for one compile (a record of the compilation).
+struct generator_state {
+    bool tracing = false;               // the trace flag of the run, read when generation starts
+    bool playlist_handled = false;      // error 43 for a second playlist
+    bool global_hits_shadowed = false;  // a variable or parameter has the name of a global
+    uint32_t call_depth = 0;
+    uint32_t block_depth = 0;
+    // The operator nodes of the chains being evaluated, outermost first; each
+    // evaluate_binary_chain call owns the entries above the size it found.
+    std::vector<syntax_node*> binary_chain;
+};
 
 // Generates every playlist of the script and writes the output file.
 void generate_output(syntax_node* list);
 // Executes a statement list, or evaluates one expression, in `scope`.
 int32_t execute_node(const char* scope, syntax_node* node);
 
-void codegen_reset();

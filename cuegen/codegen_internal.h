@@ -5,22 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "compilation.h"
 #include "diagnostics.h"
 #include "symbols.h"
 #include "syntax_tree.h"
 
-// The generator's state for one run, reset as a whole.
-struct generator_state {
-    bool tracing = false;               // the trace flag of the run, read when generation starts
-    bool playlist_handled = false;      // error 43 for a second playlist
-    bool global_hits_shadowed = false;  // a variable or parameter has the name of a global
-    uint32_t call_depth = 0;
-    uint32_t block_depth = 0;
-    // The operator nodes of the chains being evaluated, outermost first; each
-    // evaluate_binary_chain call owns the entries above the size it found.
-    std::vector<syntax_node*> binary_chain;
-};
-extern generator_state codegen_state;
+// The generator's state in the compilation being run.
+inline constexpr generator_state& codegen_state = current_compilation.generator;
 
 // Errors at a node's position (kept out of line so the recursive frames stay small).
 [[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node);

@@ -3,10 +3,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "chip_commands.h"
 #include "codegen.h"
+#include "compilation.h"
 #include "diagnostics.h"
 #include "log_file.h"
 #include "memory_image.h"
@@ -19,6 +21,7 @@
 #include "syntax_tree.h"
 
 compile_options* run_options = nullptr;
+compilation current_compilation;
 
 namespace {
 
@@ -42,12 +45,11 @@ void driver_reset() {
     run_options = nullptr;
 }
 
-// Every module's reset, in order: the input sources before the tables their
-// names and texts point into, the generator and the image before the symbols
-// and nodes they refer to, the driver's files and options last.
+// The resets of the modules whose state is not yet a record of the
+// compilation, in order: the input sources before the tables their names and
+// texts point into; the driver's files and options last.
 void (*const module_resets[])() = {
-    scanner_reset,  preprocessor_reset, search_path_reset, parser_reset,      codegen_reset,
-    memory_image_reset, symbols_reset,  syntax_tree_reset, diagnostics_reset, driver_reset,
+    scanner_reset, preprocessor_reset, search_path_reset, parser_reset, diagnostics_reset, driver_reset,
 };
 
 }  // namespace
@@ -94,8 +96,14 @@ int compile_script(compile_options* options) {
     return 0;
 }
 
+void begin_compilation() {
+    current_compilation.~compilation();
+    new (&current_compilation) compilation{};
+}
+
 void reset_compiler_state() {
     for (void (*reset)() : module_resets) reset();
+    begin_compilation();
 }
 
 int cuegen_main(int argc, char** argv) {

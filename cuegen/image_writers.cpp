@@ -7,6 +7,7 @@
 
 #include "compile_options.h"
 #include "diagnostics.h"
+#include "compilation.h"
 #include "memory_image.h"
 #include "output_file.h"
 #include "svi_format.h"

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compilation.h"
 #include "diagnostics.h"
 #include "large_buffer.h"
 
-memory_image image_state;
+
+uint32_t address_bytes() { return image_state.addrwidth / 8; }
 
 namespace {
 
@@ -149,9 +151,8 @@ void relocate_phrases() {
     for (uint32_t i = 0; i < image_state.phrases.count; ++i) image_state.phrases.entries[i].offset += table;
 }
 
-void memory_image_reset() {
-    free_phrase_names();
-    std::free(image_state.phrases.entries);
-    free_buffer(image_state.bytes.data, image_state.bytes.capacity);
-    image_state = memory_image{};
+memory_image::~memory_image() {
+    for (uint32_t i = 0; i < phrases.count; ++i) std::free(phrases.entries[i].name);
+    std::free(phrases.entries);
+    free_buffer(bytes.data, bytes.capacity);
 }

@@ -22,8 +22,8 @@ struct phrase_table_state {
 // The most phrases one image may hold.
 constexpr uint32_t max_phrase_count = 4096;
 
-// The memory image of one compile; a value-initialised record is an empty
-// image with nothing configured.
+// The memory image of one compile (a record of the compilation); a
+// value-initialised record is an empty image with nothing configured.
 struct memory_image {
     image_buffer_state bytes = {};    // the command and sample data
     phrase_table_state phrases = {};  // the phrases, in the order they began
@@ -34,14 +34,15 @@ struct memory_image {
     bool memsize_assigned = false;
     // The stop rule: set right after a stop, cleared at playlist and phrase start.
     bool stop_generated = false;
+
+    memory_image() = default;
+    memory_image(const memory_image&) = delete;
+    memory_image& operator=(const memory_image&) = delete;
+    ~memory_image();  // frees the storage
 };
 
-// The image being compiled. Its bytes are written only through the appends
-// below; the generator reads and configures the rest.
-extern memory_image image_state;
-
 // Bytes per phrase address: addrwidth / 8 (2 or 3 once the configuration is checked).
-inline uint32_t address_bytes() { return image_state.addrwidth / 8; }
+uint32_t address_bytes();
 
 // The configuration a run starts with: `size` and `width` when not 0 count
 // as assigned (the script's own assignments are then skipped); 0 leaves the
@@ -74,5 +75,3 @@ void begin_phrase(const char* file_name, long line, const char* name);
 // Turns phrase offsets into image addresses (adds the size of the address table).
 void relocate_phrases();
 
-// Frees the image and starts an empty one with nothing configured.
-void memory_image_reset();

@@ -1,6 +1,4 @@
-// The symbol table: chains of scoped names, newest first, in a bucket array
-// that doubles as the table fills so that a chain stays short however many
-// names a script makes.
+// The symbol table: scoped names in the compilation's symbol_table.
 #include "symbols.h"
 
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compilation.h"
 #include "diagnostics.h"
 #include "syntax_tree.h"
 
@@ -16,16 +15,15 @@ namespace {
 
 constexpr size_t first_bucket_count = 256;  // a power of two
 
-std::vector<symbol*> buckets;
-std::vector<std::unique_ptr<symbol>> all_symbols;  // oldest first
-std::string key_buffer;
+symbol_table& table() { return current_compilation.symbols; }
 
 // Builds "scope.name" into the shared key buffer.
 const std::string& build_key(const char* scope, const char* name) {
-    key_buffer.assign(scope ? scope : "");
-    key_buffer += '.';
-    key_buffer += name;
-    return key_buffer;
+    std::string& key = table().key_buffer;
+    key.assign(scope ? scope : "");
+    key += '.';
+    key += name;
+    return key;
 }
 
 // FNV-1a over the key's bytes.
@@ -39,14 +37,15 @@ uint64_t key_hash(const char* key, size_t length) {
 }
 
 symbol*& bucket_of(const char* key, size_t length) {
+    std::vector<symbol*>& buckets = table().buckets;
     return buckets[key_hash(key, length) & (buckets.size() - 1)];
 }
 
 // Links every symbol again, oldest first, into `count` buckets, so that each
 // chain keeps the newest symbol first.
 void rehash(size_t count) {
-    buckets.assign(count, nullptr);
-    for (const std::unique_ptr<symbol>& entry : all_symbols) {
+    table().buckets.assign(count, nullptr);
+    for (const std::unique_ptr<symbol>& entry : table().all_symbols) {
         symbol*& head = bucket_of(entry->key, std::strlen(entry->key));
         entry->bucket_next = head;
         head = entry.get();
@@ -56,7 +55,7 @@ void rehash(size_t count) {
 }  // namespace
 
 symbol* lookup_symbol(const char* scope, const char* name) {
-    if (!name || buckets.empty()) return nullptr;
+    if (!name || table().buckets.empty()) return nullptr;
     const std::string& key = build_key(scope, name);
     for (symbol* entry = bucket_of(key.data(), key.size()); entry; entry = entry->bucket_next)
         if (key == entry->key) return entry;
@@ -68,9 +67,10 @@ symbol* insert_symbol(const char* scope, const char* name) {
     symbol* entry;
     try {
         // Up to two symbols a bucket on average; more doubles the buckets.
-        if (buckets.empty() || all_symbols.size() >= 2 * buckets.size())
-            rehash(buckets.empty() ? first_bucket_count : 2 * buckets.size());
-        entry = all_symbols.emplace_back(std::make_unique<symbol>()).get();
+        symbol_table& t = table();
+        if (t.buckets.empty() || t.all_symbols.size() >= 2 * t.buckets.size())
+            rehash(t.buckets.empty() ? first_bucket_count : 2 * t.buckets.size());
+        entry = t.all_symbols.emplace_back(std::make_unique<symbol>()).get();
     } catch (const std::bad_alloc&) {
         fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     }
@@ -101,7 +101,3 @@ const char* string_argument(const char* scope, syntax_node* node) {
     return nullptr;
 }
 
-void symbols_reset() {
-    buckets.clear();
-    all_symbols.clear();
-}

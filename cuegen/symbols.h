@@ -1,6 +1,9 @@
 // The symbol table: one hash table of scoped names.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 struct syntax_node;
 
@@ -11,6 +14,15 @@ struct symbol {
     symbol* bucket_next;
 };
 
+// The symbol table of one compile (a record of the compilation): chains of
+// scoped names, newest first, in a bucket array that doubles as the table
+// fills so that a chain stays short however many names a script makes.
+struct symbol_table {
+    std::vector<symbol*> buckets;
+    std::vector<std::unique_ptr<symbol>> all_symbols;  // oldest first
+    std::string key_buffer;                            // the key being looked up
+};
+
 constexpr const char* playlist_scope = "0";
 
 symbol* lookup_symbol(const char* scope, const char* name);
@@ -18,4 +30,3 @@ symbol* insert_symbol(const char* scope, const char* name);
 void declare_symbols(const char* scope, syntax_node* list);
 const char* string_argument(const char* scope, syntax_node* node);
 
-void symbols_reset();

@@ -8,45 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "compilation.h"
 #include "diagnostics.h"
 #include "large_buffer.h"
 #include "node_kinds.h"
 #include "scanner.h"
 
-struct list_table {
-    std::vector<syntax_node*> items;
-};
-
 namespace {
 
-// Nodes and texts live in blocks that are held until the state is reset.
-// Node blocks double from first_node_block_bytes up to the size of a huge
-// page; from there on each block is one huge page (see large_buffer.h), so
-// that a long script costs one page fault per 2 MiB of nodes.
 constexpr size_t first_node_block_bytes = size_t{32} << 10;
 constexpr size_t text_block_size = 65536;
 
-struct node_block {
-    uint8_t* bytes;
-    size_t capacity;  // in bytes
-};
-// The node blocks, released on reset and when the program ends.
-struct node_block_list {
-    std::vector<node_block> blocks;
-    void release() {
-        for (const node_block& block : blocks) free_buffer(block.bytes, block.capacity);
-        blocks.clear();
-    }
-    ~node_block_list() { release(); }
-};
-node_block_list node_store;
-syntax_node* block_nodes = nullptr;  // the nodes of the newest block
-size_t nodes_in_block = 0;
-size_t nodes_used_in_block = 0;
-std::vector<std::unique_ptr<char[]>> text_pages;
-size_t text_used_in_block = text_block_size;
-std::vector<std::unique_ptr<char[]>> large_texts;  // one allocation each
-std::vector<std::unique_ptr<list_table>> list_tables;
+tree_arena& arena() { return current_compilation.tree; }
 
 syntax_node* stamped_node(node_kind kind) {
     syntax_node* node = allocate_node();
@@ -61,37 +34,39 @@ syntax_node* stamped_node(node_kind kind) {
 const char* node_kind_name(uint32_t kind) { return node_kind_info(kind).display_name; }
 
 syntax_node* allocate_node() {
-    if (nodes_used_in_block == nodes_in_block) {
-        const size_t capacity = node_store.blocks.empty() ? first_node_block_bytes
-                                : std::min(node_store.blocks.back().capacity * 2, large_buffer_threshold);
-        if (node_store.blocks.size() == node_store.blocks.capacity()) node_store.blocks.reserve(2 * node_store.blocks.size() + 8);
+    tree_arena& a = arena();
+    if (a.nodes_used_in_block == a.nodes_in_block) {
+        const size_t capacity = a.blocks.empty() ? first_node_block_bytes
+                                                 : std::min(a.blocks.back().capacity * 2, large_buffer_threshold);
+        if (a.blocks.size() == a.blocks.capacity()) a.blocks.reserve(2 * a.blocks.size() + 8);
         uint8_t* bytes = resize_buffer(nullptr, 0, capacity);
         if (!bytes) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-        node_store.blocks.push_back({bytes, capacity});
-        block_nodes = reinterpret_cast<syntax_node*>(bytes);
-        nodes_in_block = capacity / sizeof(syntax_node);
-        nodes_used_in_block = 0;
+        a.blocks.push_back({bytes, capacity});
+        a.block_nodes = reinterpret_cast<syntax_node*>(bytes);
+        a.nodes_in_block = capacity / sizeof(syntax_node);
+        a.nodes_used_in_block = 0;
     }
-    return new (&block_nodes[nodes_used_in_block++]) syntax_node{};
+    return new (&a.block_nodes[a.nodes_used_in_block++]) syntax_node{};
 }
 
 char* duplicate_text(const char* text) {
+    tree_arena& a = arena();
     size_t size = std::strlen(text) + 1;
     char* copy;
     if (size > text_block_size / 4) {
         // Large texts get a block of their own.
         copy = new (std::nothrow) char[size];
         if (!copy) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-        large_texts.emplace_back(copy);
+        a.large_texts.emplace_back(copy);
     } else {
-        if (text_used_in_block + size > text_block_size) {
+        if (a.text_pages.empty() || a.text_used_in_block + size > text_block_size) {
             char* block = new (std::nothrow) char[text_block_size];
             if (!block) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-            text_pages.emplace_back(block);
-            text_used_in_block = 0;
+            a.text_pages.emplace_back(block);
+            a.text_used_in_block = 0;
         }
-        copy = text_pages.back().get() + text_used_in_block;
-        text_used_in_block += size;
+        copy = a.text_pages.back().get() + a.text_used_in_block;
+        a.text_used_in_block += size;
     }
     std::memcpy(copy, text, size);
     return copy;
@@ -140,11 +115,11 @@ list_elements list_elements_of(syntax_node* definition) {
             made->items.reserve(count);
             for (syntax_node* element = definition->operand1; element; element = element->next)
                 made->items.push_back(element);
-            list_tables.push_back(std::move(made));
+            arena().list_tables.push_back(std::move(made));
         } catch (const std::bad_alloc&) {
             fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
         }
-        table = list_tables.back().get();
+        table = arena().list_tables.back().get();
         definition->elements = table;
     }
     return {table->items.data(), table->items.size()};
@@ -173,13 +148,6 @@ void dump_script_database(syntax_node* list) {
     trace_message("\n\n");
 }
 
-void syntax_tree_reset() {
-    node_store.release();
-    block_nodes = nullptr;
-    nodes_in_block = 0;
-    nodes_used_in_block = 0;
-    text_pages.clear();
-    large_texts.clear();
-    list_tables.clear();
-    text_used_in_block = text_block_size;
+tree_arena::~tree_arena() {
+    for (const node_block& block : blocks) free_buffer(block.bytes, block.capacity);
 }

@@ -1,6 +1,9 @@
 // Syntax-tree nodes, their constructor and list operations, the database dump.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "codegen_cache.h"
 
@@ -18,7 +21,10 @@ constexpr uint32_t NODE_KIND_COUNT = 0
 #undef SV_NODE_KIND
     ;
 
-struct list_table;
+// The elements of a list definition by index (see list_elements_of).
+struct list_table {
+    std::vector<syntax_node*> items;
+};
 
 struct syntax_node {
     const char* file_name;  // shared, not owned
@@ -42,6 +48,30 @@ struct syntax_node {
     int32_t value;
 };
 static_assert(sizeof(syntax_node) <= 112, "a node stays within 112 bytes");
+
+// The nodes and texts of one compile (a record of the compilation), held in
+// blocks until the record ends. Node blocks double from 32 KiB up to the size
+// of a huge page; from there on each block is one huge page (see
+// large_buffer.h), so that a long script costs one page fault per 2 MiB of nodes.
+struct tree_arena {
+    struct node_block {
+        uint8_t* bytes;
+        size_t capacity;  // in bytes
+    };
+    std::vector<node_block> blocks;
+    syntax_node* block_nodes = nullptr;  // the nodes of the newest block
+    size_t nodes_in_block = 0;
+    size_t nodes_used_in_block = 0;
+    std::vector<std::unique_ptr<char[]>> text_pages;
+    size_t text_used_in_block = 0;  // bytes used in the newest text page
+    std::vector<std::unique_ptr<char[]>> large_texts;  // one allocation each
+    std::vector<std::unique_ptr<list_table>> list_tables;
+
+    tree_arena() = default;
+    tree_arena(const tree_arena&) = delete;
+    tree_arena& operator=(const tree_arena&) = delete;
+    ~tree_arena();  // frees the node blocks
+};
 
 // Display name of a kind as the dump prints it.
 const char* node_kind_name(uint32_t kind);
@@ -74,5 +104,3 @@ list_elements list_elements_of(syntax_node* definition);
 // Prints the tree through trace_message as the script database.
 void dump_script_database(syntax_node* list);
 
-// Frees every node and text (used only when the process-wide state is reset).
-void syntax_tree_reset();

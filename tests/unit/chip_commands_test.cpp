@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "compilation.h"
 #include "memory_image.h"
 
 namespace {

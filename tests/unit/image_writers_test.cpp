@@ -12,6 +12,7 @@
 #include "capture.h"
 #include "chip_commands.h"
 #include "fixtures.h"
+#include "compilation.h"
 #include "memory_image.h"
 #include "syntax_tree.h"
 

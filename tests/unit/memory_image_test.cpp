@@ -1,4 +1,5 @@
 // Memory configuration, budget, buffer growth and phrases of the image.
+#include "compilation.h"
 #include "memory_image.h"
 
 #include <gtest/gtest.h>

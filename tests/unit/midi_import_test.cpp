@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "chip_commands.h"
+#include "compilation.h"
 #include "midi_test_support.h"
 
 using namespace midi_test;
