@@ -6,14 +6,16 @@
 
 #include "codegen.h"
 #include "memory_image.h"
+#include "preprocessor.h"
 #include "symbols.h"
 #include "syntax_tree.h"
 
 struct compilation {
-    tree_arena tree;          // nodes and texts
-    symbol_table symbols;     // names in their scopes
-    memory_image image;       // bytes, phrases, configuration, stop flag
-    generator_state generator;
+    preprocessor_state preprocessor;  // conditional groups, the #define being read
+    tree_arena tree;                  // nodes and texts
+    symbol_table symbols;             // names in their scopes
+    memory_image image;               // bytes, phrases, configuration, stop flag
+    generator_state generator;        // depths, flags and the chain stack of the generator
 };
 
 // The compilation being run.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compile_options.h"
+#include "compilation.h"
 #include "diagnostics.h"
 #include "scanner.h"
 #include "symbols.h"
@@ -12,16 +13,7 @@
 
 namespace {
 
-// The preprocessor's state for one run, reset as a whole.
-struct preprocessor_state {
-    // Open #ifdef/#ifndef groups, used or left out; wide enough never to wrap.
-    int64_t if_depth = 0;
-    // The if_depth of the group whose text is being left out.
-    int64_t skip_depth = 0;
-    // The name of the #define being read.
-    char define_name[max_text_length + 1] = {};
-};
-preprocessor_state groups;
+preprocessor_state& groups() { return current_compilation.preprocessor; }
 
 bool tracing() { return run_options && run_options->trace; }
 
@@ -52,46 +44,46 @@ void trace_include(const char* name) {
 }
 
 bool open_group(const char* name, bool when_defined) {
-    ++groups.if_depth;
+    ++groups().if_depth;
     bool left_out = (macro_symbol(name) != nullptr) != when_defined;
-    if (left_out) groups.skip_depth = groups.if_depth;
+    if (left_out) groups().skip_depth = groups().if_depth;
     return left_out;
 }
 
-void open_left_out_group() { ++groups.if_depth; }
+void open_left_out_group() { ++groups().if_depth; }
 
 void else_in_used_text() {
-    if (groups.if_depth == 0) {
+    if (groups().if_depth == 0) {
         show_error_context();
         fatal_error(ERR_UNEXPECTED_ELSE, current_file_name, current_line);
     }
-    groups.skip_depth = groups.if_depth;
+    groups().skip_depth = groups().if_depth;
 }
 
-bool else_in_left_out_text() { return groups.if_depth == groups.skip_depth; }
+bool else_in_left_out_text() { return groups().if_depth == groups().skip_depth; }
 
 void endif_in_used_text() {
-    if (groups.if_depth == 0) {
+    if (groups().if_depth == 0) {
         show_error_context();
         fatal_error(ERR_UNEXPECTED_ENDIF, current_file_name, current_line);
     }
-    --groups.if_depth;
+    --groups().if_depth;
 }
 
 bool endif_in_left_out_text() {
-    bool resumes = groups.if_depth == groups.skip_depth;
-    --groups.if_depth;
+    bool resumes = groups().if_depth == groups().skip_depth;
+    --groups().if_depth;
     return resumes;
 }
 
 void check_groups_closed() {
-    if (groups.if_depth != 0) fatal_error(ERR_MISSING_ENDIF, current_file_name, current_line);
+    if (groups().if_depth != 0) fatal_error(ERR_MISSING_ENDIF, current_file_name, current_line);
 }
 
 void begin_define(const char* name, size_t length) {
     if (length > max_text_length) length = max_text_length;
-    std::memcpy(groups.define_name, name, length);
-    groups.define_name[length] = '\0';
+    std::memcpy(groups().define_name, name, length);
+    groups().define_name[length] = '\0';
 }
 
 char* define_text_of_body(char* body) {
@@ -114,18 +106,17 @@ char* define_text_of_body(char* body) {
 }
 
 void finish_define(const char* text) {
-    symbol* entry = lookup_symbol(nullptr, groups.define_name);
+    symbol* entry = lookup_symbol(nullptr, groups().define_name);
     if (!entry) {
-        entry = insert_symbol(nullptr, groups.define_name);
+        entry = insert_symbol(nullptr, groups().define_name);
     } else if (entry->definition && entry->definition->kind == NODE_STRING) {
         if (entry->value != 0) {
-            report_warning(WARN_DEFINE_IGNORED, current_file_name, current_line, groups.define_name);
+            report_warning(WARN_DEFINE_IGNORED, current_file_name, current_line, groups().define_name);
             return;
         }
-        report_warning(WARN_REDEFINED_DEFINE, current_file_name, current_line, groups.define_name);
+        report_warning(WARN_REDEFINED_DEFINE, current_file_name, current_line, groups().define_name);
     }
     entry->definition = make_text_node(NODE_STRING, text);
     entry->value = 0;
 }
 
-void preprocessor_reset() { groups = preprocessor_state{}; }

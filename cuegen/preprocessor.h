@@ -4,6 +4,7 @@
 // do at each directive.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // The scanner's modes; each has an exclusive start condition in scanner.l.
 enum scanner_mode {
@@ -20,6 +21,16 @@ enum scanner_mode {
 
 // Longest text a token, a string, a define text or a name may hold.
 constexpr size_t max_text_length = 1023;
+
+// The preprocessor's state for one compile (a record of the compilation).
+struct preprocessor_state {
+    // Open #ifdef/#ifndef groups, used or left out; wide enough never to wrap.
+    int64_t if_depth = 0;
+    // The if_depth of the group whose text is being left out.
+    int64_t skip_depth = 0;
+    // The name of the #define being read.
+    char define_name[max_text_length + 1] = {};
+};
 
 // The text of the macro `name`, or null when the name is not a macro.
 const char* macro_text(const char* name);
@@ -52,4 +63,3 @@ char* define_text_of_body(char* body);
 // Enters the #define being read with `text`, or warns why it does not.
 void finish_define(const char* text);
 
-void preprocessor_reset();
