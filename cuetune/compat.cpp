@@ -11,6 +11,7 @@
 #include <set>
 
 #include "chip_encoding.h"
+#include "tune_time.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ bool compat_arrange(midi_file& file, const std::vector<uint16_t>& tracks, arrang
             } else if (event.event_kind == EVENT_NOTE_OFF && taken) {
                 auto range = track.active_notes.equal_range(key);
                 if (range.first == range.second) {
-                    error = "note off for " + std::to_string(key) +
+                    error = "note off for key " + std::to_string(key) + " (" + key_name(key) + ")" +
                             ", which is not sounding in its track (playMIDI stops here with error 44)";
                     offset = event.offset;
                     return false;

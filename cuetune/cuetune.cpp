@@ -146,8 +146,9 @@ std::string channels_text(const tune_options& options) {
 std::string header_text(const tune_options& options, bool midi, const std::vector<converted>& tunes) {
     std::string out = "// Made by cuetune " SV_VERSION " from " + comment_text(last_component(options.input));
     if (options.compat) {
-        out += " as playMIDI plays track" + std::string(options.tracks.size() == 1 ? " " : "s ") +
-               (options.tracks.empty() ? "all" : list_text(options.tracks)) + ".\n";
+        out += options.tracks.empty() ? " as playMIDI plays its tracks in file order.\n"
+                                      : " as playMIDI plays track" + std::string(options.tracks.size() == 1 ? " " : "s ") +
+                                            list_text(options.tracks) + ".\n";
     } else {
         if (midi)
             out += ": tracks " + (options.tracks.empty() ? std::string("all") : list_text(options.tracks)) +

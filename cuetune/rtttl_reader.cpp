@@ -190,8 +190,11 @@ bool read_tune(cursor& c, int transpose, tune_score& score) {
     score.title = c.text.substr(name_start, name_stop - name_start);
     c.at = first_colon + 1;
     const size_t second_colon = c.text.find(':', c.at);
-    if (second_colon == std::string::npos || second_colon >= c.end)
-        return fail(c, c.end, "expected name:settings:notes, the second ':' is missing");
+    if (second_colon == std::string::npos || second_colon >= c.end) {
+        size_t last = c.end;
+        while (last > c.at && std::isspace(static_cast<unsigned char>(c.text[last - 1]))) --last;
+        return fail(c, last, "expected name:settings:notes, the second ':' is missing");
+    }
     settings s;
     if (!read_settings(c, second_colon, s)) return false;
     c.at = second_colon + 1;
