@@ -13,6 +13,8 @@
 #   9. listing and decompiling the 16 MiB PCM image: cuedump and cuedump -s vs cuegen writing it
 #  10. the 16 MiB PCM image rendered at 44100 Hz: cueplay vs sox resampling the
 #      same sound from 8000 to 44100 Hz
+#  11. a 1 MB MIDI file (4 tracks of chords): cuetune converting it vs python3
+#      with mido reading it
 # Installs missing peers (Debian packages), builds a Release build in
 # build-bench/, and prints each run, the medians, the ratios and the goals.
 # Exit status 0 when every goal is met, 1 when one is missed.
@@ -27,13 +29,14 @@ memory_slack_kib=8192  # what a run may use beyond its image or file
 
 # ---- peers and build ----
 
-"$root/scripts/setup.sh" lua5.4 sox srecord xxd time python3
+"$root/scripts/setup.sh" lua5.4 sox srecord xxd time python3 python3-mido
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF > /dev/null
-cmake --build "$build" --target cuegen sndarray cuedump cueplay > /dev/null
+cmake --build "$build" --target cuegen sndarray cuedump cueplay cuetune > /dev/null
 cuegen=$build/bin/cuegen
 sndarray=$build/bin/sndarray
 cuedump=$build/bin/cuedump
 cueplay=$build/bin/cueplay
+cuetune=$build/bin/cuetune
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -126,6 +129,43 @@ series_sizes="10000 20000 40000 80000 160000 320000 640000 1000000"
 series=$(mktemp -d -p /dev/shm 2> /dev/null || mktemp -d)
 trap 'rm -rf "$work" "$series"' EXIT
 for n in $series_sizes; do tones_svs "$n" > "$series/series$n.svs"; done
+
+# A 1 MB format-1 MIDI file: 4 tracks of three-note chords with running
+# status, the first with a tempo.
+midi_bytes=1000000
+python3 - big.mid $midi_bytes << 'PYTHON'
+import sys
+def vlq(v):
+    out = [v & 0x7F]
+    v >>= 7
+    while v:
+        out.insert(0, (v & 0x7F) | 0x80)
+        v >>= 7
+    return bytes(out)
+chunks = []
+for t in range(4):
+    body = bytearray(vlq(0) + bytes([0xFF, 0x51, 3, 0x07, 0xA1, 0x20]) if t == 0 else b"")
+    status = bytes([0x90 | t])
+    step = 0
+    while len(body) < int(sys.argv[2]) // 4 - 16:
+        root = 36 + 12 * t + step * 5 % 24
+        for i, key in enumerate((root, root + 4, root + 7)):
+            body += vlq(0 if i else 30) + status + bytes([key, 64])
+            status = b""
+        for i, key in enumerate((root, root + 4, root + 7)):
+            body += vlq(0 if i else 90) + bytes([key, 0])
+        step += 1
+    body += vlq(0) + bytes([0xFF, 0x2F, 0])
+    chunks.append(b"MTrk" + len(body).to_bytes(4, "big") + bytes(body))
+header = b"MThd" + (6).to_bytes(4, "big") + bytes([0, 1, 0, 4, 1, 0xE0])
+open(sys.argv[1], "wb").write(header + b"".join(chunks))
+PYTHON
+printf 'import sys\nimport mido\nmido.MidiFile(sys.argv[1])\n' > read_midi.py
+# The Debian package puts mido where the system's python3 finds it.
+mido_python=python3
+if ! python3 -c 'import mido' 2> /dev/null && /usr/bin/python3 -c 'import mido' 2> /dev/null; then
+    mido_python=/usr/bin/python3
+fi
 
 array_bytes=50000000
 head -c $array_bytes /dev/urandom > array.bin
@@ -309,6 +349,12 @@ benchmark "cueplay|play.wav|/dev/null|$cueplay -r44100 long.svi play.wav" \
           "sox|resampled.wav|/dev/null|sox long.wav -r 44100 resampled.wav"
 ratio_goal cueplay sox 1.5 "10. preview cueplay/sox"
 memory_goal cueplay $image_bytes "5. memory cueplay"
+
+echo
+echo "== 11. MIDI: a $(size_of big.mid)-byte MIDI file ($reps runs each)"
+benchmark "cuetune|big.svs|/dev/null|$cuetune big.mid big.svs" \
+          "mido|/dev/null|/dev/null|$mido_python read_midi.py big.mid"
+ratio_goal cuetune mido 0.5 "11. MIDI cuetune/python3 mido"
 
 echo
 echo "== summary                          ours       peer      ratio    goal"
