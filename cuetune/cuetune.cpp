@@ -308,11 +308,6 @@ int convert(const tune_options& options) {
                                std::to_string(command_bytes(t.voice.steps)) +
                                " bytes of commands, more than the 16 MiB the chip addresses"};
 
-    std::string text = header_text(options, midi, tunes);
-    for (const converted& t : tunes) {
-        text += '\n';
-        write_sequence(t.score, t.voice.steps, text);
-    }
     output_file out;
     if (to_stdout) {
         output_open_stdout(out);
@@ -320,7 +315,11 @@ int convert(const tune_options& options) {
         throw tune_failure{options.output + ": cannot open: " + std::strerror(errno)};
     }
     const std::string shown = to_stdout ? "<stdout>" : options.output;
-    if (std::fwrite(text.data(), 1, text.size(), out.stream) != text.size()) {
+    const std::string header = header_text(options, midi, tunes);
+    bool written = std::fwrite(header.data(), 1, header.size(), out.stream) == header.size();
+    for (const converted& t : tunes)
+        written = written && std::fputc('\n', out.stream) != EOF && write_sequence(t.score, t.voice.steps, out.stream);
+    if (!written) {
         output_abandon(out);
         throw tune_failure{shown + ": write failed"};
     }

@@ -68,7 +68,15 @@ uint64_t total_ms(const std::vector<tune_step>& steps) {
     return ms;
 }
 
-void write_sequence(const tune_score& score, const std::vector<tune_step>& steps, std::string& out) {
+bool write_sequence(const tune_score& score, const std::vector<tune_step>& steps, FILE* file) {
+    constexpr size_t block = 1 << 16;
+    std::string out;
+    out.reserve(block + 1024);
+    auto flush = [&] {
+        const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+        out.clear();
+        return written;
+    };
     out += "sequence ";
     out += score.name;
     out += '\n';
@@ -101,8 +109,10 @@ void write_sequence(const tune_score& score, const std::vector<tune_step>& steps
             comment.clear();
             left -= d;
         }
+        if (out.size() >= block && !flush()) return false;
     }
     out += "end\n";
+    return flush();
 }
 
 std::string svs_name(const std::string& text) {

@@ -3,6 +3,7 @@
 // of the first note of each bar as a comment.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ uint64_t command_bytes(const std::vector<tune_step>& steps);
 // The whole duration of the steps in ms.
 uint64_t total_ms(const std::vector<tune_step>& steps);
 
-// Appends one sequence to `out`.
-void write_sequence(const tune_score& score, const std::vector<tune_step>& steps, std::string& out);
+// Writes one sequence to `file` a block at a time; false when a write failed.
+bool write_sequence(const tune_score& score, const std::vector<tune_step>& steps, FILE* file);
 
 // The text made a valid sequence name: other characters become '_', a name
 // that begins with a digit or is a keyword gets a '_', at most 64 characters;
