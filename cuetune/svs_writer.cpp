@@ -58,6 +58,8 @@ uint64_t command_bytes(const std::vector<tune_step>& steps) {
             bytes += 2 + (last != part ? 2 : 0);
             last = part;
         }
+        // Far past any image already: the sum stops before it could wrap.
+        if (bytes > largest_tune_bytes) return bytes;
     }
     return bytes;
 }
