@@ -110,8 +110,8 @@ bool write_sequence(const tune_score& score, const std::vector<tune_step>& steps
             statement(out, text, comment);
             comment.clear();
             left -= d;
+            if (out.size() >= block && !flush()) return false;
         }
-        if (out.size() >= block && !flush()) return false;
     }
     out += "end\n";
     return flush();
