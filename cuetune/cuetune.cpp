@@ -29,6 +29,9 @@
 
 namespace {
 
+// Inputs are read whole; a larger file is refused rather than read without end.
+constexpr size_t largest_input = size_t{256} << 20;
+
 // A failure that ends the run with status 1: the message names the file.
 struct tune_failure {
     std::string message;
@@ -72,7 +75,13 @@ std::vector<uint8_t> read_whole_file(const std::string& path) {
     std::vector<uint8_t> bytes;
     size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.empty() ? 65536 : bytes.size() * 2);
+        if (used == bytes.size()) {
+            if (used >= largest_input) {
+                std::fclose(file);
+                throw tune_failure{path + ": larger than 256 MiB, which no tune needs"};
+            }
+            bytes.resize(bytes.empty() ? 65536 : bytes.size() * 2);
+        }
         const size_t got = std::fread(bytes.data() + used, 1, bytes.size() - used, file);
         used += got;
         if (got == 0) break;
