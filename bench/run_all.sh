@@ -17,6 +17,8 @@
 #      cuevoice vs sox (resample, mix, 16 bits, normalise to -1 dB)
 #  12. ADPCM with lookahead 8 on the 10 minutes at 8 kHz: the time cuevoice -s8
 #      adds to cuevoice, against real time; and its SNR gain on speech
+#  13. a 1 MB MIDI file (4 tracks of chords): cuetune converting it vs python3
+#      with mido reading it
 # Installs missing peers (Debian packages), builds a Release build in
 # build-bench/, and prints each run, the medians, the ratios and the goals.
 # Exit status 0 when every goal is met, 1 when one is missed.
@@ -31,14 +33,15 @@ memory_slack_kib=8192  # what a run may use beyond its image or file
 
 # ---- peers and build ----
 
-"$root/scripts/setup.sh" lua5.4 sox srecord xxd time python3 espeak-ng
+"$root/scripts/setup.sh" lua5.4 sox srecord xxd time python3 espeak-ng python3-mido
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF > /dev/null
-cmake --build "$build" --target cuegen sndarray cuedump cueplay cuevoice > /dev/null
+cmake --build "$build" --target cuegen sndarray cuedump cueplay cuevoice cuetune > /dev/null
 cuegen=$build/bin/cuegen
 sndarray=$build/bin/sndarray
 cuedump=$build/bin/cuedump
 cueplay=$build/bin/cueplay
 cuevoice=$build/bin/cuevoice
+cuetune=$build/bin/cuetune
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -142,6 +145,43 @@ once=$(soxi -D speech48k_once.wav)
 sox speech48k_once.wav voice48k.wav repeat "$(awk -v s="$voice_seconds" -v o="$once" 'BEGIN { print int(s / o) }')"
 sox voice48k.wav voice48k_cut.wav trim 0 "$voice_seconds" && mv voice48k_cut.wav voice48k.wav
 "$cuevoice" -q --no-trim voice48k.wav voice8k.wav
+
+# A 1 MB format-1 MIDI file: 4 tracks of three-note chords with running
+# status, the first with a tempo.
+midi_bytes=1000000
+python3 - big.mid $midi_bytes << 'PYTHON'
+import sys
+def vlq(v):
+    out = [v & 0x7F]
+    v >>= 7
+    while v:
+        out.insert(0, (v & 0x7F) | 0x80)
+        v >>= 7
+    return bytes(out)
+chunks = []
+for t in range(4):
+    body = bytearray(vlq(0) + bytes([0xFF, 0x51, 3, 0x07, 0xA1, 0x20]) if t == 0 else b"")
+    status = bytes([0x90 | t])
+    step = 0
+    while len(body) < int(sys.argv[2]) // 4 - 16:
+        root = 36 + 12 * t + step * 5 % 24
+        for i, key in enumerate((root, root + 4, root + 7)):
+            body += vlq(0 if i else 30) + status + bytes([key, 64])
+            status = b""
+        for i, key in enumerate((root, root + 4, root + 7)):
+            body += vlq(0 if i else 90) + bytes([key, 0])
+        step += 1
+    body += vlq(0) + bytes([0xFF, 0x2F, 0])
+    chunks.append(b"MTrk" + len(body).to_bytes(4, "big") + bytes(body))
+header = b"MThd" + (6).to_bytes(4, "big") + bytes([0, 1, 0, 4, 1, 0xE0])
+open(sys.argv[1], "wb").write(header + b"".join(chunks))
+PYTHON
+printf 'import sys\nimport mido\nmido.MidiFile(sys.argv[1])\n' > read_midi.py
+# The Debian package puts mido where the system's python3 finds it.
+mido_python=python3
+if ! python3 -c 'import mido' 2> /dev/null && /usr/bin/python3 -c 'import mido' 2> /dev/null; then
+    mido_python=/usr/bin/python3
+fi
 
 array_bytes=50000000
 head -c $array_bytes /dev/urandom > array.bin
@@ -350,6 +390,12 @@ for level in 2 4 8 16; do
             /"adpcm_search":/ { match($0, /"snr_db": [-0-9.]+/); s = substr($0, RSTART + 10, RLENGTH - 10) }
             END { printf "  lookahead %2d: SNR %.2f dB, plain %.2f dB, gain %.2f dB\n", l, s, p, s - p }'
 done
+
+echo
+echo "== 13. MIDI: a $(size_of big.mid)-byte MIDI file ($reps runs each)"
+benchmark "cuetune|big.svs|/dev/null|$cuetune big.mid big.svs" \
+          "mido|/dev/null|/dev/null|$mido_python read_midi.py big.mid"
+ratio_goal cuetune mido 0.5 "13. MIDI cuetune/python3 mido"
 
 echo
 echo "== summary                          ours       peer      ratio    goal"

@@ -11,12 +11,12 @@
 # the per-input timeout (a script may loop for ever) are counted and skipped.
 #
 # Usage: scripts/run_fuzzers.sh [SECONDS [TARGET...]]
-#   TARGET: fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi fuzz_image fuzz_cueplay fuzz_cuevoice (all by default)
+#   TARGET: fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi fuzz_image fuzz_cueplay fuzz_cuevoice fuzz_cuetune (all by default)
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-targets="${*:-fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi fuzz_image fuzz_cueplay fuzz_cuevoice}"
+targets="${*:-fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi fuzz_image fuzz_cueplay fuzz_cuevoice fuzz_cuetune}"
 build="$root/build-fuzz"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -58,6 +58,9 @@ run_target() {
         set -- -max_len=8192 ;;
     fuzz_cuevoice)
         cp "$root"/tests/fuzz/seeds/voice/* "$corpus/"
+        set -- -max_len=8192 ;;
+    fuzz_cuetune)
+        cp "$root"/tests/fuzz/seeds/cuetune/* "$corpus/"
         set -- -max_len=8192 ;;
     fuzz_wav_*)
         cp "$root"/tests/fuzz/seeds/wav/* "$corpus/"
