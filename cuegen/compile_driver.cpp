@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "chip_commands.h"
 #include "codegen.h"
 #include "compilation.h"
 #include "diagnostics.h"
@@ -14,7 +13,6 @@
 #include "memory_image.h"
 #include "options.h"
 #include "parser.h"
-#include "preprocessor.h"
 #include "scanner.h"
 #include "search_path.h"
 #include "symbols.h"
