@@ -7,10 +7,12 @@
 #include "codegen.h"
 #include "memory_image.h"
 #include "preprocessor.h"
+#include "search_path.h"
 #include "symbols.h"
 #include "syntax_tree.h"
 
 struct compilation {
+    search_path_state search_path;    // the directories of the scripts opened
     preprocessor_state preprocessor;  // conditional groups, the #define being read
     tree_arena tree;                  // nodes and texts
     symbol_table symbols;             // names in their scopes

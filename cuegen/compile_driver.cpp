@@ -47,7 +47,7 @@ void driver_reset() {
 // compilation, in order: the input sources before the tables their names and
 // texts point into; the driver's files and options last.
 void (*const module_resets[])() = {
-    scanner_reset, search_path_reset, parser_reset, diagnostics_reset, driver_reset,
+    scanner_reset, parser_reset, diagnostics_reset, driver_reset,
 };
 
 }  // namespace

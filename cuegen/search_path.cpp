@@ -7,14 +7,15 @@
 #include <string>
 #include <unordered_map>
 
+#include "compilation.h"
 #include "compile_options.h"
 #include "diagnostics.h"
 
 namespace {
 
-// The directory of the path each script or include file was opened by, keyed
-// by the name text that nodes and the scanner carry as their file name.
-std::unordered_map<const char*, std::string> source_directories;
+std::unordered_map<const char*, std::string>& source_directories() {
+    return current_compilation.search_path.source_directories;
+}
 
 // The directory part of a path ("" for a bare file name).
 std::string path_directory(const std::string& path) {
@@ -49,16 +50,14 @@ FILE* open_on_search_path(const char* referring_file, long referring_line, const
     }
     if (!file && name[0] != '/' && referring_file) {
         // Last, beside the script or include file that names it.
-        auto found = source_directories.find(referring_file);
-        if (found != source_directories.end() && !found->second.empty()) {
+        auto found = source_directories().find(referring_file);
+        if (found != source_directories().end() && !found->second.empty()) {
             path = found->second + "/" + name;
             file = open_regular(path.c_str(), mode);
         }
     }
     if (!file) fatal_error(ERR_CANNOT_OPEN_FILE, referring_file, referring_line, name);
     // Scripts and include files may refer to files beside them.
-    if (std::strcmp(mode, "r") == 0) source_directories[name] = path_directory(path);
+    if (std::strcmp(mode, "r") == 0) source_directories()[name] = path_directory(path);
     return file;
 }
-
-void search_path_reset() { source_directories.clear(); }

@@ -1,6 +1,15 @@
 // Opening the files that scripts name, along the -i directories.
 #pragma once
 #include <cstdio>
+#include <string>
+#include <unordered_map>
+
+// What the opener remembers in one compile (a record of the compilation).
+struct search_path_state {
+    // The directory of the path each script or include file was opened by,
+    // keyed by the name text that nodes and the scanner carry as their file name.
+    std::unordered_map<const char*, std::string> source_directories;
+};
 
 // Opens `name` as given, else in each -i directory, else in the directory of
 // the script or include file `referring_file` (as it was opened); error 12 at
@@ -11,6 +20,3 @@ FILE* open_on_search_path(const char* referring_file, long referring_line, const
 struct file_closer {
     void operator()(FILE* file) const { std::fclose(file); }
 };
-
-// Forgets the directories of the files opened so far.
-void search_path_reset();
