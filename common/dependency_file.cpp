@@ -28,10 +28,18 @@ std::string make_escaped(const std::string& path) {
 }
 
 std::string dependency_rules(const std::string& target, const std::vector<std::string>& prerequisites) {
-    std::string text = make_escaped(target) + ":";
-    for (const std::string& prerequisite : prerequisites) text += " \\\n  " + make_escaped(prerequisite);
-    text += "\n";
-    for (const std::string& prerequisite : prerequisites) text += "\n" + make_escaped(prerequisite) + ":\n";
+    std::string text = make_escaped(target);
+    text += ':';
+    for (const std::string& prerequisite : prerequisites) {
+        text += " \\\n  ";
+        text += make_escaped(prerequisite);
+    }
+    text += '\n';
+    for (const std::string& prerequisite : prerequisites) {
+        text += '\n';
+        text += make_escaped(prerequisite);
+        text += ":\n";
+    }
     return text;
 }
 
