@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "chip_commands.h"
@@ -13,8 +14,8 @@
 #include "dependency_file.h"
 #include "diagnostics.h"
 #include "memory_image.h"
-#include "parser.h"
 #include "package_version.h"
+#include "parser.h"
 #include "preprocessor.h"
 #include "run_files.h"
 #include "scanner.h"
@@ -135,16 +136,16 @@ void print_long_options() {
 
 // One argument starting with "--".
 void parse_long_option(const char* argument) {
-    const char* deps = "--deps=";
-    if (std::strcmp(argument, "--help") == 0) {
+    const std::string_view word = argument, deps = "--deps=";
+    if (word == "--help") {
         print_usage();
         print_long_options();
         end_run(0);
-    } else if (std::strcmp(argument, "--version") == 0) {
+    } else if (word == "--version") {
         std::printf("cuegen (%s) %s\n", package_name, package_version);
         end_run(0);
-    } else if (std::strncmp(argument, deps, std::strlen(deps)) == 0 && argument[std::strlen(deps)] != '\0') {
-        run_options->dependency_file = argument + std::strlen(deps);
+    } else if (word.size() > deps.size() && word.substr(0, deps.size()) == deps) {
+        run_options->dependency_file = argument + deps.size();
     } else {
         std::printf("ERROR: Unknown command-line option (%s)\n", argument);
         end_run(-1);
