@@ -40,7 +40,7 @@ bool open_direct(output_file& out, const char* mode) {
 output_file::~output_file() { output_abandon(*this); }
 
 void output_open_stdout(output_file& out) {
-    out.path.assign(1, '-');  // not from a literal: GCC 12 -O3 misreads that as an overlapping copy
+    out.path.assign(1, '-');  // not = "-": GCC 12 warns -Wrestrict about that at -O3
     out.stream = stdout;
     out.standard_output = true;
 }

@@ -14,7 +14,7 @@
 #include "dependency_file.h"
 #include "diagnostics.h"
 #include "memory_image.h"
-#include "package_version.h"
+#include "tools_version.h"
 #include "parser.h"
 #include "preprocessor.h"
 #include "run_files.h"
@@ -142,7 +142,7 @@ void parse_long_option(const char* argument) {
         print_long_options();
         end_run(0);
     } else if (word == "--version") {
-        std::printf("cuegen (%s) %s\n", package_name, package_version);
+        std::printf("cuegen %s\n", tools_version);
         end_run(0);
     } else if (word.size() > deps.size() && word.substr(0, deps.size()) == deps) {
         run_options->dependency_file = argument + deps.size();

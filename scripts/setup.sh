@@ -6,11 +6,12 @@ set -eu
 # libsoxr resamples for cueplay; expat parses its pictures in the tests.
 # Further package names given as arguments are installed too (the benchmarks' peers).
 packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev clang libclang-rt-dev pkg-config libsoxr-dev libexpat1-dev $*"
+# lintian checks the Debian package that the package test builds.
+packages="$packages lintian"
 missing=""
 # scdoc and man-db (with groff-base) make and check the manual pages; dpkg-dev
-# and file let CPack build the Debian package with computed dependencies, and
-# lintian checks it.
-packages="$packages scdoc man-db groff-base dpkg-dev file lintian"
+# and file let CPack build the Debian package with computed dependencies.
+packages="$packages scdoc man-db groff-base dpkg-dev file"
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "converter_errors.h"
-#include "package_version.h"
+#include "tools_version.h"
 
 converter_options conversion;
 
@@ -55,7 +55,7 @@ void parse_long_option(const char* argument) {
         print_converter_long_options();
         end_conversion(0);
     } else if (word == "--version") {
-        std::fprintf(message_stream, "sndarray (%s) %s\n", package_name, package_version);
+        std::fprintf(message_stream, "sndarray %s\n", tools_version);
         end_conversion(0);
     } else if (word.size() > deps.size() && word.substr(0, deps.size()) == deps) {
         conversion.dependency_file = argument + deps.size();
