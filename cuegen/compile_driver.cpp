@@ -7,12 +7,14 @@
 #include <string>
 
 #include "codegen.h"
+#include "dependency_file.h"
 #include "compilation.h"
 #include "diagnostics.h"
 #include "log_file.h"
 #include "memory_image.h"
 #include "options.h"
 #include "parser.h"
+#include "run_files.h"
 #include "scanner.h"
 #include "search_path.h"
 #include "symbols.h"
@@ -39,15 +41,34 @@ void close_script_file() {
 // The driver's own state: the open files and the options.
 void driver_reset() {
     close_script_file();
-    close_log_file();
+    abandon_log_file();
     run_options = nullptr;
+}
+
+// Registers every file the run will write and refuses, before any of them is
+// opened, one that names another output or the script as named.
+void register_outputs(const compile_options& options, const std::string& log_name) {
+    if (options.output_file) run_files_add_output(options.output_file);
+    if (!log_name.empty()) run_files_add_output(log_name);
+    if (options.dependency_file) run_files_add_output(options.dependency_file);
+    if (options.input_file) run_files_check_input(options.input_file);
+}
+
+// After a successful run: the make rule of the output and every file read.
+void write_dependencies(const compile_options& options) {
+    if (!options.dependency_file || !options.output_file) return;
+    switch (write_dependency_file(options.dependency_file, options.output_file, run_files_inputs())) {
+    case DEPENDENCY_WRITTEN: return;
+    case DEPENDENCY_CANNOT_OPEN: fatal_error(ERR_CANNOT_OPEN_FILE, nullptr, 0, options.dependency_file);
+    case DEPENDENCY_WRITE_FAILED: fatal_error(ERR_WRITE_FAILED, nullptr, 0, options.dependency_file);
+    }
 }
 
 // The resets of the modules whose state is not yet a record of the
 // compilation, in order: the input sources before the tables their names and
 // texts point into; the driver's files and options last.
 void (*const module_resets[])() = {
-    scanner_reset, parser_reset, diagnostics_reset, driver_reset,
+    scanner_reset, parser_reset, diagnostics_reset, run_files_reset, driver_reset,
 };
 
 }  // namespace
@@ -119,12 +140,17 @@ int cuegen_main(int argc, char** argv) {
         options.info_sink = console_line_writer;
         options.trace_sink = console_writer;
         parse_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), options);
-        open_log_file(options);
+        const std::string log_name = log_file_name(options);
+        register_outputs(options, log_name);
+        open_log_file(options, log_name);
         compile_script(&options);
+        write_dependencies(options);
     } catch (const run_exit& exit) {
         status = exit.status;
     }
-    close_log_file();
+    // A run that refused to replace a file writes no log either.
+    if (status == ERR_OUTPUT_IS_INPUT) abandon_log_file();
+    else close_log_file();
     close_script_file();
     run_options = nullptr;
     std::fflush(stdout);

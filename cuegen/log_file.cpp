@@ -1,23 +1,38 @@
 // The log file and its sink.
 #include "log_file.h"
 
-#include <string>
-
 #include "diagnostics.h"
+#include "output_file.h"
 
 FILE* log_file = nullptr;
 
-void open_log_file(compile_options& options) {
-    if (!options.input_file || !(options.trace || options.show_database)) {
+namespace {
+
+output_file log_output;
+
+}  // namespace
+
+bool open_log_file_named(const std::string& path) {
+    abandon_log_file();
+    if (!output_open(log_output, path, "w")) return false;
+    log_file = log_output.stream;
+    return true;
+}
+
+std::string log_file_name(const compile_options& options) {
+    if (!options.input_file || !(options.trace || options.show_database)) return "";
+    std::string name = options.input_file;
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name + ".log";
+}
+
+void open_log_file(compile_options& options, const std::string& name) {
+    if (name.empty()) {
         options.trace_sink = console_writer;
         return;
     }
-    std::string log_name = options.input_file;
-    size_t dot = log_name.rfind('.');
-    if (dot != std::string::npos) log_name.erase(dot);
-    log_name += ".log";
-    log_file = std::fopen(log_name.c_str(), "w");
-    if (!log_file) {
+    if (!open_log_file_named(name)) {
         options.error_printer(nullptr, 0, "Can't open the log file");
         end_run(-1);
     }
@@ -29,8 +44,11 @@ void log_writer(const char* text) {
 }
 
 void close_log_file() {
-    if (log_file) {
-        std::fclose(log_file);
-        log_file = nullptr;
-    }
+    if (log_file) output_commit(log_output);
+    log_file = nullptr;
+}
+
+void abandon_log_file() {
+    output_abandon(log_output);
+    log_file = nullptr;
 }

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics.h"
+#include "tools_version.h"
 
 namespace {
 
@@ -30,6 +32,32 @@ void set_output_kind(compile_options& options, uint32_t kind) {
         end_run(-1);
     }
     options.output_kind = kind;
+}
+
+// The long options, after the usage text of --help.
+void print_long_options() {
+    std::printf("\nLong options:\n");
+    std::printf("   --deps=FILE - write the files read as a make rule for the output file\n");
+    std::printf("   --help      - display this text and exit\n");
+    std::printf("   --version   - display the version and exit\n");
+}
+
+// One argument starting with "--".
+void parse_long_option(compile_options& options, const char* argument) {
+    const std::string_view word = argument, deps = "--deps=";
+    if (word == "--help") {
+        print_usage();
+        print_long_options();
+        end_run(0);
+    } else if (word == "--version") {
+        std::printf("cuegen %s\n", tools_version);
+        end_run(0);
+    } else if (word.size() > deps.size() && word.substr(0, deps.size()) == deps) {
+        options.dependency_file = argument + deps.size();
+    } else {
+        std::printf("ERROR: Unknown command-line option (%s)\n", argument);
+        end_run(-1);
+    }
 }
 
 }  // namespace
@@ -98,6 +126,10 @@ void print_usage() {
 void parse_options(int argc, char** argv, compile_options& options) {
     for (int i = 0; i < argc; ++i) {
         const char* argument = argv[i];
+        if (argument[0] == '-' && argument[1] == '-') {
+            parse_long_option(options, argument);
+            continue;
+        }
         if (argument[0] != '-') {
             if (!options.input_file) {
                 options.input_file = argument;

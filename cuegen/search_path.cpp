@@ -10,6 +10,7 @@
 #include "compilation.h"
 #include "compile_options.h"
 #include "diagnostics.h"
+#include "run_files.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ FILE* open_on_search_path(const char* referring_file, long referring_line, const
         }
     }
     if (!file) fatal_error(ERR_CANNOT_OPEN_FILE, referring_file, referring_line, name);
+    run_files_note_input(path);
     // Scripts and include files may refer to files beside them.
     if (std::strcmp(mode, "r") == 0) source_directories()[name] = path_directory(path);
     return file;
