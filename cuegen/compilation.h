@@ -7,11 +7,13 @@
 #include "codegen.h"
 #include "memory_image.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "search_path.h"
 #include "symbols.h"
 #include "syntax_tree.h"
 
 struct compilation {
+    run_files files;                  // what the run reads and will write
     search_path_state search_path;    // the directories of the scripts opened
     preprocessor_state preprocessor;  // conditional groups, the #define being read
     tree_arena tree;                  // nodes and texts

@@ -68,7 +68,7 @@ void write_dependencies(const compile_options& options) {
 // compilation, in order: the input sources before the tables their names and
 // texts point into; the driver's files and options last.
 void (*const module_resets[])() = {
-    scanner_reset, parser_reset, diagnostics_reset, run_files_reset, driver_reset,
+    scanner_reset, parser_reset, diagnostics_reset, driver_reset,
 };
 
 }  // namespace

@@ -3,25 +3,24 @@
 
 #include <algorithm>
 
+#include "compilation.h"
 #include "diagnostics.h"
-#include "file_identity.h"
 
 namespace {
 
-file_set outputs;
-std::vector<std::string> inputs;
+run_files& files() { return current_compilation.files; }
 
 // Error 54 naming the output that `path` is, if any.
 void refuse_if_output(const std::string& path) {
-    if (const std::string* output = file_set_find(outputs, path))
+    if (const std::string* output = file_set_find(files().outputs, path))
         fatal_error(ERR_OUTPUT_IS_INPUT, nullptr, 0, *output);
 }
 
 }  // namespace
 
 void run_files_add_output(const std::string& path) {
-    if (file_set_find(outputs, path)) fatal_error(ERR_OUTPUT_IS_INPUT, nullptr, 0, path);
-    file_set_add(outputs, path);
+    if (file_set_find(files().outputs, path)) fatal_error(ERR_OUTPUT_IS_INPUT, nullptr, 0, path);
+    file_set_add(files().outputs, path);
 }
 
 void run_files_check_input(const std::string& path) {
@@ -30,12 +29,8 @@ void run_files_check_input(const std::string& path) {
 
 void run_files_note_input(const std::string& path) {
     refuse_if_output(path);
+    std::vector<std::string>& inputs = files().inputs;
     if (std::find(inputs.begin(), inputs.end(), path) == inputs.end()) inputs.push_back(path);
 }
 
-const std::vector<std::string>& run_files_inputs() { return inputs; }
-
-void run_files_reset() {
-    outputs = file_set{};
-    inputs.clear();
-}
+const std::vector<std::string>& run_files_inputs() { return files().inputs; }

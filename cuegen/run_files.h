@@ -5,6 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "file_identity.h"
+
+// The files of one compile (a record of the compilation).
+struct run_files {
+    file_set outputs;                 // registered before anything is opened
+    std::vector<std::string> inputs;  // in the order first opened, each path once
+};
+
 // Registers a file the run will write (the image, the log, the dependency
 // file) before anything is opened; error 54 when it names an output
 // registered before.
@@ -18,4 +26,3 @@ void run_files_note_input(const std::string& path);
 // The files read so far, in the order first opened, each path once.
 const std::vector<std::string>& run_files_inputs();
 
-void run_files_reset();
