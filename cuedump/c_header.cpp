@@ -16,7 +16,8 @@ std::string base_name(const std::string& path) {
     return name;
 }
 
-// Unique names for the phrases' enumerators; each also takes NAME_ADDRESS.
+}  // namespace
+
 std::vector<std::string> phrase_identifiers(const svi_image& image, const std::string& prefix) {
     std::set<std::string> taken = {prefix + "_H", prefix + "_ADDRESS_WIDTH", prefix + "_IMAGE_SIZE",
                                    prefix + "_PHRASE_COUNT"};
@@ -33,8 +34,6 @@ std::vector<std::string> phrase_identifiers(const svi_image& image, const std::s
     }
     return names;
 }
-
-}  // namespace
 
 std::string c_identifier(const std::string& text) {
     std::string out;

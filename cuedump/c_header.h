@@ -1,6 +1,7 @@
 // A C header for firmware: the image's configuration and its phrases.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "image_file.h"
 #include "text_sink.h"
@@ -9,6 +10,10 @@
 // names the include guard and the macros.
 void write_c_header(const loaded_image& image, const std::string& file_name, const std::string& prefix_source,
                     text_sink& out);
+
+// Unique names for the phrases' enumerators under `prefix`; each also takes
+// NAME_ADDRESS.
+std::vector<std::string> phrase_identifiers(const svi_image& image, const std::string& prefix);
 
 // A text as a C identifier: letters, digits and '_' kept (letters in upper
 // case), every other byte '_', trailing '_' dropped; a leading digit gets '_'.
