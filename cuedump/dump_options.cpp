@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 const char* const dump_usage =
-    "usage: cuedump [-a16|-a24] [-c|-s|-b|-C [-n name]|--json] [-v] [--max-bytes=N] image [output]\n"
+    "usage: cuedump [-a16|-a24] [-c] [-s] [-v] image [output]\n"
+    "       cuedump [-a16|-a24] [--json [-v]|-b|-C [-n name]] [--max-bytes=N] image [output]\n"
     "       cuedump -h\n"
     "Lists, checks and decompiles SV4120 memory images (svi or Intel HEX).\n"
     "  (no option)  the listing: phrases, commands, playing times\n"
@@ -18,7 +19,8 @@ const char* const dump_usage =
     "  -C           C source: the memory bytes as a const unsigned char array,\n"
     "               its length and the phrase constants of -c\n"
     "  -n name      the array's name for -C (default: from the file name)\n"
-    "  --max-bytes=N  fail with status 3 when the image is larger than N bytes\n"
+    "  --max-bytes=N\n"
+    "               fail (status 3) when the image is larger than N bytes\n"
     "  -a16, -a24   address width of an Intel HEX image (default: 24 when it\n"
     "               has an extended linear address record, else 16)\n"
     "  -h           this text\n"
