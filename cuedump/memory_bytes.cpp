@@ -83,17 +83,21 @@ bool write_raw_bytes(const loaded_image& image, FILE* out) {
 
 std::string array_name_from_file(const std::string& path) {
     const size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find('.');
-    if (dot != std::string::npos && dot > 0) name.resize(dot);
-    for (char& c : name)
-        if (!is_identifier_byte(static_cast<unsigned char>(c))) c = '_';
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = base.find('.');
+    if (dot != std::string::npos && dot > 0) base.resize(dot);
+    std::string name;
+    for (unsigned char c : base) {
+        const char kept = is_identifier_byte(c) ? static_cast<char>(c) : '_';
+        if (kept != '_' || (!name.empty() && name.back() != '_')) name += kept;
+    }
     if (name.empty()) return "image";
     return is_plain_c_identifier(name) ? name : "image_" + name;
 }
 
 bool is_plain_c_identifier(const std::string& name) {
     if (name.empty() || name[0] == '_' || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    if (name.find("__") != std::string::npos) return false;
     for (unsigned char c : name)
         if (!is_identifier_byte(c)) return false;
     return !c_keywords().count(name);

@@ -10,12 +10,13 @@
 bool write_raw_bytes(const loaded_image& image, FILE* out);
 
 // The array name that a file name gives: its last component without the
-// extension, every byte other than a letter, digit or '_' made '_'. A name
-// that is empty, starts with a digit or '_', or is a keyword of C or C++ gets
-// the prefix "image_" ("image" alone for an empty one).
+// extension, each run of bytes other than letters and digits made one '_'
+// (none at the start). A name that starts with a digit or is a keyword of C
+// or C++ gets the prefix "image_"; an empty one is "image".
 std::string array_name_from_file(const std::string& path);
 // True for a name that C and C++ take as an identifier of their own and that
-// neither reserves: letters, digits and '_', no leading digit or '_', no keyword.
+// neither reserves: letters, digits and '_', no leading digit or '_', no "__",
+// no keyword.
 bool is_plain_c_identifier(const std::string& name);
 
 // Writes C source that defines `const unsigned char NAME[]` with the image
