@@ -13,6 +13,7 @@
 #   9. listing and decompiling the 16 MiB PCM image: cuedump and cuedump -s vs cuegen writing it
 #  10. the 16 MiB PCM image rendered at 44100 Hz: cueplay vs sox resampling the
 #      same sound from 8000 to 44100 Hz
+#  11. the 16 MiB PCM image as C source: cuedump -C vs xxd -i on the image bytes
 # Installs missing peers (Debian packages), builds a Release build in
 # build-bench/, and prints each run, the medians, the ratios and the goals.
 # Exit status 0 when every goal is met, 1 when one is missed.
@@ -309,6 +310,13 @@ benchmark "cueplay|play.wav|/dev/null|$cueplay -r44100 long.svi play.wav" \
           "sox|resampled.wav|/dev/null|sox long.wav -r 44100 resampled.wav"
 ratio_goal cueplay sox 1.5 "10. preview cueplay/sox"
 memory_goal cueplay $image_bytes "5. memory cueplay"
+
+echo
+echo "== 11. C source: the $image_bytes-byte PCM image as a C array ($reps runs each)"
+benchmark "cuedump-C|long.c|/dev/null|$cuedump -C long.svi long.c" \
+          "xxd-i|image.c|image.c|xxd -i image.bin"
+ratio_goal cuedump-C xxd-i 0.15 "11. C source cuedump -C/xxd -i"
+memory_goal cuedump-C $image_bytes "5. memory cuedump -C"
 
 echo
 echo "== summary                          ours       peer      ratio    goal"
