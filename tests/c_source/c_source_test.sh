@@ -17,10 +17,11 @@ cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A 24-bit image above 64 KiB, so that the HEX file has extended address
-# records: 40,000 PCM samples and their ADPCM, between two tone phrases.
+# records, and above 128 KiB, so that -C formats more than one block: 60,000
+# PCM samples and their ADPCM, between two tone phrases.
 python3 -c '
 import math, struct, sys
-n = 40000
+n = 60000
 data = b"".join(struct.pack("<h", int(12000 * math.sin(k * k / 5000.0))) for k in range(n))
 sys.stdout.buffer.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " +
     struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16) + b"data" + struct.pack("<I", len(data)) + data)
@@ -54,7 +55,7 @@ cmp svi.bin hex.bin || fail "-b differs between the svi and the HEX file"
 srec_cat song.hex -intel -o srec.bin -binary
 cmp hex.bin srec.bin || fail "-b of the HEX file differs from what srec_cat reads"
 size=$(stat -c %s srec.bin)
-[ "$size" -gt 65536 ] || fail "the image is only $size bytes"
+[ "$size" -gt 131072 ] || fail "the image is only $size bytes"
 tail -c "$size" song.svi | cmp - srec.bin || fail "the svi file's image differs from the HEX file's data"
 
 "$bin/cuedump" -C -n sound song.svi sound.c
