@@ -2,7 +2,6 @@
 #include "json_listing.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "byte_order.h"
 #include "command_text.h"
@@ -91,8 +90,9 @@ void put_command(json_context& c, uint32_t address, const decoded_command& comma
     sink_put(c.out, "}");
 }
 
-// The commands of `items` as the elements of an array, each on its own line.
-void put_items(json_context& c, const std::vector<phrase_item>& items, const char* indent) {
+// The commands of `items` as the elements of an array, each on its own line
+// after `indent`; `closing` goes before the closing bracket.
+void put_items(json_context& c, const std::vector<phrase_item>& items, const char* indent, const char* closing) {
     bool first = true;
     const auto next = [&] {
         sink_put(c.out, first ? "\n" : ",\n");
@@ -125,8 +125,7 @@ void put_items(json_context& c, const std::vector<phrase_item>& items, const cha
             put_command(c, item.address, item.command);
         }
     }
-    // The closing bracket goes two spaces left of the elements.
-    if (!first) sink_put(c.out, "\n" + std::string(std::strlen(indent) - 2, ' '));
+    if (!first) sink_put(c.out, closing);
 }
 
 }  // namespace
@@ -198,14 +197,14 @@ void write_json_listing(const loaded_image& loaded, const std::string& file_name
         sink_printf(out, "      \"duration_ms\": %s,\n", milliseconds_text(items_playing_time(reading.items)).c_str());
         sink_printf(out, "      \"stopped\": %s,\n", reading.stopped ? "true" : "false");
         sink_put(out, "      \"commands\": [");
-        put_items(c, reading.items, "        ");
+        put_items(c, reading.items, "        ", "\n      ");
         sink_put(out, "],\n      \"never_played\": [");
         if (reading.played_end < reading.limit) {
             std::vector<phrase_item> rest;
             read_commands(image, reading.played_end, reading.limit, false, rest);
             sink_printf(out, "\n        {\"address\": %u, \"bytes\": %u, \"commands\": [", reading.played_end,
                         reading.limit - reading.played_end);
-            put_items(c, rest, "          ");
+            put_items(c, rest, "          ", "\n        ");
             sink_put(out, "]}\n      ");
         }
         sink_put(out, "]\n    }");
