@@ -130,7 +130,8 @@ void check_json_listings(const std::string& checker) {
         std::string command = "python3 " + quoted(checker);
         for (size_t i = first; i < json_listings.size() && i < first + 200; ++i) {
             const std::string& path = json_listings[i];
-            command += " " + quoted(path);
+            command += ' ';
+            command += quoted(path);
         }
         const int status = std::system(command.c_str());
         if (status != 0) failures.push_back("JSON listings that the checker refuses (see above)");
