@@ -13,7 +13,13 @@
 #   9. listing and decompiling the 16 MiB PCM image: cuedump and cuedump -s vs cuegen writing it
 #  10. the 16 MiB PCM image rendered at 44100 Hz: cueplay vs sox resampling the
 #      same sound from 8000 to 44100 Hz
-#  11. the 16 MiB PCM image as C source: cuedump -C vs xxd -i on the image bytes
+#  11. conditioning 10 minutes of 48 kHz stereo speech (espeak-ng) for the chip:
+#      cuevoice vs sox (resample, mix, 16 bits, normalise to -1 dB)
+#  12. ADPCM with lookahead 8 on the 10 minutes at 8 kHz: the time cuevoice -s8
+#      adds to cuevoice, against real time; and its SNR gain on speech
+#  13. a 1 MB MIDI file (4 tracks of chords): cuetune converting it vs python3
+#      with mido reading it
+#  14. the 16 MiB PCM image as C source: cuedump -C vs xxd -i on the image bytes
 # Installs missing peers (Debian packages), builds a Release build in
 # build-bench/, and prints each run, the medians, the ratios and the goals.
 # Exit status 0 when every goal is met, 1 when one is missed.
@@ -28,13 +34,15 @@ memory_slack_kib=8192  # what a run may use beyond its image or file
 
 # ---- peers and build ----
 
-"$root/scripts/setup.sh" lua5.4 sox srecord xxd time python3
+"$root/scripts/setup.sh" lua5.4 sox srecord xxd time python3 espeak-ng python3-mido
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_TESTS=OFF > /dev/null
-cmake --build "$build" --target cuegen sndarray cuedump cueplay > /dev/null
+cmake --build "$build" --target cuegen sndarray cuedump cueplay cuevoice cuetune > /dev/null
 cuegen=$build/bin/cuegen
 sndarray=$build/bin/sndarray
 cuedump=$build/bin/cuedump
 cueplay=$build/bin/cueplay
+cuevoice=$build/bin/cuevoice
+cuetune=$build/bin/cuetune
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -127,6 +135,54 @@ series_sizes="10000 20000 40000 80000 160000 320000 640000 1000000"
 series=$(mktemp -d -p /dev/shm 2> /dev/null || mktemp -d)
 trap 'rm -rf "$work" "$series"' EXIT
 for n in $series_sizes; do tones_svs "$n" > "$series/series$n.svs"; done
+
+# Ten minutes of speech as a studio would deliver it: 48 kHz stereo.
+voice_seconds=600
+espeak-ng -w speech.wav "Welcome. Your call is important to us. Please hold the line, and one of our \
+agents will be with you shortly. For opening hours, press one. To hear these options again, press \
+nine. The quick brown fox jumps over the lazy dog, seven, eight, nine, ten." 2> /dev/null
+sox speech.wav -r 48000 -c 2 -b 16 speech48k_once.wav
+once=$(soxi -D speech48k_once.wav)
+sox speech48k_once.wav voice48k.wav repeat "$(awk -v s="$voice_seconds" -v o="$once" 'BEGIN { print int(s / o) }')"
+sox voice48k.wav voice48k_cut.wav trim 0 "$voice_seconds" && mv voice48k_cut.wav voice48k.wav
+"$cuevoice" -q --no-trim voice48k.wav voice8k.wav
+
+# A 1 MB format-1 MIDI file: 4 tracks of three-note chords with running
+# status, the first with a tempo.
+midi_bytes=1000000
+python3 - big.mid $midi_bytes << 'PYTHON'
+import sys
+def vlq(v):
+    out = [v & 0x7F]
+    v >>= 7
+    while v:
+        out.insert(0, (v & 0x7F) | 0x80)
+        v >>= 7
+    return bytes(out)
+chunks = []
+for t in range(4):
+    body = bytearray(vlq(0) + bytes([0xFF, 0x51, 3, 0x07, 0xA1, 0x20]) if t == 0 else b"")
+    status = bytes([0x90 | t])
+    step = 0
+    while len(body) < int(sys.argv[2]) // 4 - 16:
+        root = 36 + 12 * t + step * 5 % 24
+        for i, key in enumerate((root, root + 4, root + 7)):
+            body += vlq(0 if i else 30) + status + bytes([key, 64])
+            status = b""
+        for i, key in enumerate((root, root + 4, root + 7)):
+            body += vlq(0 if i else 90) + bytes([key, 0])
+        step += 1
+    body += vlq(0) + bytes([0xFF, 0x2F, 0])
+    chunks.append(b"MTrk" + len(body).to_bytes(4, "big") + bytes(body))
+header = b"MThd" + (6).to_bytes(4, "big") + bytes([0, 1, 0, 4, 1, 0xE0])
+open(sys.argv[1], "wb").write(header + b"".join(chunks))
+PYTHON
+printf 'import sys\nimport mido\nmido.MidiFile(sys.argv[1])\n' > read_midi.py
+# The Debian package puts mido where the system's python3 finds it.
+mido_python=python3
+if ! python3 -c 'import mido' 2> /dev/null && /usr/bin/python3 -c 'import mido' 2> /dev/null; then
+    mido_python=/usr/bin/python3
+fi
 
 array_bytes=50000000
 head -c $array_bytes /dev/urandom > array.bin
@@ -312,10 +368,41 @@ ratio_goal cueplay sox 1.5 "10. preview cueplay/sox"
 memory_goal cueplay $image_bytes "5. memory cueplay"
 
 echo
-echo "== 11. C source: the $image_bytes-byte PCM image as a C array ($reps runs each)"
+echo "== 11. conditioning: $voice_seconds s of 48 kHz stereo speech to 8 kHz mono ($reps runs each)"
+benchmark "cuevoice|voice_out.wav|/dev/null|$cuevoice -q voice48k.wav voice_out.wav" \
+          "sox|voice_sox.wav|/dev/null|sox voice48k.wav -r 8000 -c 1 -b 16 voice_sox.wav norm -1"
+ratio_goal cuevoice sox 1.0 "11. conditioning cuevoice/sox"
+
+echo
+echo "== 12. ADPCM lookahead 8: $voice_seconds s of speech at 8 kHz ($reps runs each)"
+benchmark "plain|/dev/null|/dev/null|$cuevoice -q voice8k.wav" \
+          "search8|/dev/null|/dev/null|$cuevoice -q -s8 voice8k.wav"
+# shellcheck disable=SC2086
+line=$(awk -v a="$(median ${times[search8]})" -v b="$(median ${times[plain]})" -v d="$voice_seconds" 'BEGIN {
+    t = a - b; r = t / d
+    printf "%-34s %8.3f s %8.3f s %7.4f   <= %-5s %s", "12. lookahead 8 / real time", t, d, r, 0.01,
+           (r <= 0.01 ? "met" : "MISSED") }')
+echo "  $line"
+summary+=("$line")
+[[ $line == *met ]] || missed=$((missed + 1))
+for level in 2 4 8 16; do
+    "$cuevoice" -q --json -s$level voice8k.wav |
+        awk -v l=$level '/"adpcm":/ { match($0, /"snr_db": [-0-9.]+/); p = substr($0, RSTART + 10, RLENGTH - 10) }
+            /"adpcm_search":/ { match($0, /"snr_db": [-0-9.]+/); s = substr($0, RSTART + 10, RLENGTH - 10) }
+            END { printf "  lookahead %2d: SNR %.2f dB, plain %.2f dB, gain %.2f dB\n", l, s, p, s - p }'
+done
+
+echo
+echo "== 13. MIDI: a $(size_of big.mid)-byte MIDI file ($reps runs each)"
+benchmark "cuetune|big.svs|/dev/null|$cuetune big.mid big.svs" \
+          "mido|/dev/null|/dev/null|$mido_python read_midi.py big.mid"
+ratio_goal cuetune mido 0.5 "13. MIDI cuetune/python3 mido"
+
+echo
+echo "== 14. C source: the $image_bytes-byte PCM image as a C array ($reps runs each)"
 benchmark "cuedump-C|long.c|/dev/null|$cuedump -C long.svi long.c" \
           "xxd-i|image.c|image.c|xxd -i image.bin"
-ratio_goal cuedump-C xxd-i 0.15 "11. C source cuedump -C/xxd -i"
+ratio_goal cuedump-C xxd-i 0.15 "14. C source cuedump -C/xxd -i"
 memory_goal cuedump-C $image_bytes "5. memory cuedump -C"
 
 echo

@@ -111,3 +111,11 @@ decoded_command decode_command(const uint8_t* bytes, size_t available, uint32_t 
 const char* command_name(const decoded_command& command) {
     return command.kind == KIND_PLAYADPCM ? "playADPCM" : command.format->name;
 }
+
+uint16_t tone_value(uint8_t key, uint16_t bend) {
+    int64_t tone = note_tone_table[key & 0x7F];
+    tone += tone * (static_cast<int64_t>(bend) - 8192) / 49152;
+    if (tone < 0) tone = 0;
+    while (tone > 16383) tone /= 2;
+    return static_cast<uint16_t>(tone);
+}

@@ -73,6 +73,10 @@ inline uint32_t adpcm_header_length(uint32_t address_bytes) { return 1 + address
 // Chip tone of each MIDI key 0..127, before pitch bend and octave folding:
 // round(4.096 * 440 * 2^((k - 69) / 12)), so key 69 (440 Hz) is 1802.
 extern const uint32_t note_tone_table[128];
+// The tone (0..16383) that playMIDI plays for a key under a 14-bit pitch
+// bend (8192: none): the table's tone bent by up to a sixth, folded down by
+// octaves into range.
+uint16_t tone_value(uint8_t key, uint16_t bend);
 // Tones per hertz: a tone value t sounds at t / tone_per_hz Hz.
 constexpr double tone_per_hz = 4.096;
 

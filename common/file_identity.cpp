@@ -48,7 +48,15 @@ file_identity file_identity_of(const std::string& path) {
         id.inode = info.st_ino;
         return id;
     }
+    // A dangling symbolic link stands for the file it would create.
     std::string full = absolute(path);
+    for (int depth = 0; depth < 40 && lstat(full.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++depth) {
+        char target[PATH_MAX];
+        ssize_t length = readlink(full.c_str(), target, sizeof target - 1);
+        if (length < 0) break;
+        std::string next(target, static_cast<size_t>(length));
+        full = next[0] == '/' ? next : full.substr(0, full.rfind('/') + 1) + next;
+    }
     size_t slash = full.rfind('/');
     std::string directory = full.substr(0, slash == 0 ? 1 : slash);
     std::string name = full.substr(slash + 1);

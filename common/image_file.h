@@ -28,9 +28,13 @@ struct loaded_image {
 constexpr uint64_t image_file_limit = uint64_t{256} << 20;
 
 // Reads an image from memory. `requested_width` is 16 or 24 when the user
-// gave one, else 0: a HEX image then has 24 when it holds an extended linear
-// address record, else 16; an svi image carries its own, and a request that
-// contradicts it is an error. A HEX image's phrase count is its first
+// gave one, else 0: a HEX image then takes the width whose phrase table is
+// consistent, and when both or neither are, 24 if it holds an extended
+// linear address record, else 16; an svi image carries its own, and a
+// request that contradicts it is an error. An svi file whose header does not
+// hold together (no phrases, a size field short of the table or beyond the
+// address space, a first address inside the table or beyond the size) is an
+// error that names the failed check. A HEX image's phrase count is its first
 // address divided by the address size. Errors and warnings go to the host;
 // false after an error.
 bool parse_image(const uint8_t* data, size_t size, uint32_t requested_width, const image_host& host,

@@ -62,6 +62,23 @@ void check_coverage(std::vector<covered_run>& runs, std::vector<std::string>& wa
     }
 }
 
+// Warns about the first line after the end record that holds more than
+// white space: the reader ignores everything there.
+void warn_after_end(const char* rest, size_t size, uint64_t end_line, std::vector<std::string>& warnings) {
+    uint64_t line = end_line;
+    bool at_line_start = true;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = rest[i];
+        if (at_line_start) ++line;
+        at_line_start = c == '\n';
+        if (c != '\n' && c != '\r' && c != ' ' && c != '\t') {
+            warnings.push_back(at_line(line, "text after the end record (line " + std::to_string(end_line) +
+                                                 ") is ignored"));
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void write_hex_record(hex_output* out, uint8_t length, uint16_t address, uint8_t type, const uint8_t* data) {
@@ -173,6 +190,7 @@ bool hex_parse(const char* text, size_t size, hex_image& image, std::string& err
         const uint8_t* data = record + 4;
         if (type == RECORD_END) {
             check_coverage(runs, image.warnings);
+            warn_after_end(text + position, size - position, line, image.warnings);
             return true;
         }
         if (type == RECORD_EXTENDED_LINEAR) {
@@ -203,6 +221,6 @@ bool hex_parse(const char* text, size_t size, hex_image& image, std::string& err
         else
             runs.push_back({first, last, line});
     }
-    error = at_line(line + 1, "no end record");
+    error = at_line(line, "no end record");
     return false;
 }

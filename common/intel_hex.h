@@ -34,7 +34,7 @@ void write_hex_image(hex_output* out, uint32_t address_width, const uint32_t* ph
 struct hex_image {
     std::vector<uint8_t> bytes;      // bytes no record gives are 0xFF
     bool extended_linear = false;    // an extended linear address record was seen
-    std::vector<std::string> warnings;  // gaps and overlaps, each "line N: ..."
+    std::vector<std::string> warnings;  // gaps, overlaps, text after the end record, each "line N: ..."
 };
 
 // The highest address a HEX image may reach: 16 MiB, the 24-bit address space.
@@ -42,5 +42,5 @@ constexpr uint32_t hex_address_limit = uint32_t{1} << 24;
 
 // Reads HEX text. False, with `error` ("line N: ..."), for a line that is no
 // record, an odd digit count, a bad checksum, an unknown record type, data
-// beyond hex_address_limit or a missing end record.
+// beyond hex_address_limit or a missing end record (at the file's last line).
 bool hex_parse(const char* text, size_t size, hex_image& image, std::string& error);

@@ -6,6 +6,12 @@
 // it was and never a half-written one. Standard output, devices and pipes are
 // written directly, and so is a file in a directory where no temporary file
 // can be made.
+//
+// A temporary file is also removed when the program ends by SIGINT, SIGTERM,
+// SIGHUP or SIGPIPE, or calls exit() while the file is still open: the first
+// temporary file installs handlers for those signals (a signal the process
+// ignores stays ignored) that remove every temporary file still open and
+// then end the process by the same signal, as if there were no handler.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -15,6 +21,7 @@ struct output_file {
     std::string path;          // the output's name as given (for messages)
     std::string target;        // the file that is replaced (a symbolic link resolved)
     std::string temp_path;     // empty when writing directly
+    int temp_slot = -1;        // where the signal handlers find temp_path; -1: not recorded
     bool standard_output = false;
 
     output_file() = default;

@@ -52,6 +52,10 @@ std::string statement_comment(const decoded_command& command) {
 
 std::string seconds_text(double seconds) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f s", seconds);
+    // Below 10 ms, milliseconds: one PCM sample (0.125 ms) must not read as 0.000 s.
+    if (seconds > 0 && seconds < 0.01)
+        std::snprintf(text, sizeof text, "%.3f ms", seconds * 1000.0);
+    else
+        std::snprintf(text, sizeof text, "%.3f s", seconds);
     return text;
 }

@@ -22,5 +22,6 @@ struct tone_pitch {
 tone_pitch nearest_pitch(int32_t tone);
 // "261.72 Hz, C4 +1 cents" for a tone value above 0; "rest" for 0.
 std::string tone_description(int32_t tone);
-// Seconds, three decimals: "1.920 s".
+// Seconds, three decimals: "1.920 s"; a time under 10 ms in milliseconds:
+// "0.250 ms".
 std::string seconds_text(double seconds);

@@ -5,7 +5,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -14,11 +17,12 @@
 #include "decompiler.h"
 #include "dump_options.h"
 #include "file_identity.h"
-#include "image_checks.h"
+#include "image_check.h"
 #include "json_listing.h"
 #include "listing.h"
 #include "memory_bytes.h"
 #include "output_file.h"
+#include "tools_version.h"
 #include "wav_writer.h"
 
 namespace {
@@ -80,8 +84,56 @@ bool write_side_wav(FILE* file, const side_wav& wav) {
     return true;
 }
 
-int write_wavs(const std::string& directory, const std::vector<side_wav>& wavs) {
-    for (const side_wav& wav : wavs) {
+// The bytes of a WAV file as write_side_wav writes them.
+bool side_wav_bytes(const side_wav& wav, std::string& bytes) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&data, &size);
+    if (!memory) return false;
+    const bool written = write_side_wav(memory, wav);
+    const bool closed = std::fclose(memory) == 0;
+    if (data) bytes.assign(data, size);
+    std::free(data);
+    return written && closed;
+}
+
+// Whether the file at `path` holds exactly `bytes`.
+bool file_holds(const std::string& path, const std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    if (static_cast<uint64_t>(in.tellg()) != bytes.size()) return false;
+    in.seekg(0);
+    const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return held == bytes;
+}
+
+// Decides, before anything is written, which WAV files to write: each must
+// be neither the image nor another output of the run, and an existing one
+// is left alone when it already holds what this run would write, refused
+// otherwise. `files` holds the run's image and output; the WAVs are added.
+int plan_wavs(const std::string& directory, const std::vector<side_wav>& wavs, file_set& files,
+              std::vector<bool>& needed) {
+    needed.assign(wavs.size(), true);
+    for (size_t i = 0; i < wavs.size(); ++i) {
+        const std::string path = directory + wavs[i].name;
+        if (const std::string* clash = file_set_find(files, path))
+            return failure(path, "is the same file as " + *clash + ", which this run also uses: nothing written");
+        file_set_add(files, path);
+        if (!file_identity_of(path).exists) continue;
+        std::string bytes;
+        if (!side_wav_bytes(wavs[i], bytes)) return failure(path, "out of memory");
+        if (!file_holds(path, bytes))
+            return failure(path, "exists and holds other data: nothing written (write into a folder of its own)");
+        needed[i] = false;
+    }
+    return 0;
+}
+
+int write_wavs(const std::string& directory, const std::vector<side_wav>& wavs, const std::vector<bool>& needed) {
+    for (size_t i = 0; i < wavs.size(); ++i) {
+        if (!needed[i]) continue;
+        const side_wav& wav = wavs[i];
         const std::string path = directory + wav.name;
         output_file out;
         if (!output_open(out, path, "wb")) return failure(path, std::string("cannot open: ") + std::strerror(errno));
@@ -95,14 +147,8 @@ int write_wavs(const std::string& directory, const std::vector<side_wav>& wavs) 
 }
 
 // Checks what the outputs of --json, -b and -C need before anything is
-// written; a status, or 0 to go on.
+// written (the output is known not to be the image); a status, or 0 to go on.
 int check_image_output(const dump_options& options, const loaded_image& image, std::string& array_name) {
-    if (!options.output.empty()) {
-        file_set inputs;
-        file_set_add(inputs, options.image);
-        if (file_set_find(inputs, options.output))
-            return failure(options.output, "the output would replace the image it is made from: nothing written");
-    }
     if (options.mode == MODE_JSON) return 0;
     if (!size_field_matches(image))
         return failure(options.image, "the size field does not match the data: no memory bytes are written");
@@ -133,11 +179,21 @@ int run_cuedump(int argc, char** argv) {
         std::fputs(dump_usage, stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("cuedump %s\n", tools_version);
+        return 0;
+    }
+    // No output may be the image itself, under whatever name.
+    file_set files;
+    file_set_add(files, options.image);
+    if (!options.output.empty() && file_set_find(files, options.output))
+        return failure(options.output, "is the same file as the image " + options.image + ": nothing written");
+    if (!options.output.empty()) file_set_add(files, options.output);
     message_context messages = {options.image};
     const image_host host = {report, &messages};
     loaded_image image;
     if (!load_image_file(options.image, options.address_width, host, image)) return 1;
-    for (const std::string& warning : image_warnings(image)) report(&messages, false, warning);
+    for (const image_finding& finding : check_image(image)) report(&messages, false, finding.what);
     if (options.has_max_bytes && image.image.bytes.size() > options.max_bytes) {
         std::fprintf(stderr, "cuedump: %s: the image is %zu bytes, more than the %llu bytes that --max-bytes allows\n",
                      options.image.c_str(), image.image.bytes.size(),
@@ -158,7 +214,10 @@ int run_cuedump(int argc, char** argv) {
             return failure(options.image, error);
         if (!script.wavs.empty() && options.output.empty())
             return usage_error("-s needs an output file: the image holds sample data that goes into WAV files beside it");
-        const int status = write_wavs(options.output.substr(0, options.output.size() - script_name.size()), script.wavs);
+        const std::string directory = options.output.substr(0, options.output.size() - script_name.size());
+        std::vector<bool> needed;
+        int status = plan_wavs(directory, script.wavs, files, needed);
+        if (!status) status = write_wavs(directory, script.wavs, needed);
         if (status) return status;
         text.buffer = std::move(script.text);
     } else if (options.mode == MODE_HEADER) {

@@ -16,6 +16,7 @@
 #include "call_text.h"
 #include "chip_encoding.h"
 #include "command_text.h"
+#include "image_check.h"
 #include "phrase_reader.h"
 
 namespace {
@@ -130,8 +131,7 @@ bool find_stop(const svi_image& image, size_t index, uint32_t& stop, std::string
         if (end - reading.start < 2 || !is_pcm_word_start(bytes[end - 2])) break;
         end -= 2;
     }
-    error = "phrase " + std::to_string(index) + " (" + image.phrases[index].name +
-            ") does not end in a stop followed by PCM words only";
+    error = phrase_label(image, index) + " does not end in a stop followed by PCM words only";
     return false;
 }
 
@@ -208,7 +208,8 @@ bool plan_calls(const svi_image& image, call_plan& plan, std::string& error) {
     for (size_t i = 0; i < image.phrases.size(); ++i) {
         call_shape shape;
         if (!parse_call_name(image.phrases[i].name, shape)) {
-            error = "phrase " + std::to_string(i) + ": no sequence call gives the name \"" + image.phrases[i].name + "\"";
+            error = "phrase " + std::to_string(i) + ": no sequence call gives the name \"" +
+                    printable_text(image.phrases[i].name) + "\"";
             return false;
         }
         auto [entry, added] = sequence_named.emplace(shape.sequence, plan.sequences.size());

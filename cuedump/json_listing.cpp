@@ -5,7 +5,7 @@
 
 #include "byte_order.h"
 #include "command_text.h"
-#include "image_checks.h"
+#include "image_check.h"
 #include "listing.h"
 #include "phrase_reader.h"
 
@@ -181,8 +181,8 @@ void write_json_listing(const loaded_image& loaded, const std::string& file_name
     sink_printf(out, "  \"address_table_bytes\": %llu,\n",
                 static_cast<unsigned long long>(address_table_size(image)));
     sink_put(out, "  \"warnings\": [");
-    const std::vector<std::string> warnings = image_warnings(loaded);
-    for (size_t i = 0; i < warnings.size(); ++i) sink_put(out, (i ? ", " : "") + json_quoted(warnings[i]));
+    const std::vector<image_finding> findings = check_image(loaded);
+    for (size_t i = 0; i < findings.size(); ++i) sink_put(out, (i ? ", " : "") + json_quoted(findings[i].what));
     sink_put(out, "],\n  \"phrases\": [");
     for (size_t i = 0; i < image.phrases.size(); ++i) {
         const svi_phrase& phrase = image.phrases[i];

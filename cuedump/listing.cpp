@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "command_text.h"
+#include "image_check.h"
 #include "phrase_reader.h"
 
 namespace {
@@ -102,7 +103,7 @@ playing_time items_playing_time(const std::vector<phrase_item>& items) {
 void write_listing(const loaded_image& loaded, const std::string& file_name, bool verbose, text_sink& out) {
     const svi_image& image = loaded.image;
     listing_context c = {image, verbose, image.address_width == 24 ? 6 : 4, out};
-    sink_printf(out, "file:          %s\n", file_name.c_str());
+    sink_printf(out, "file:          %s\n", printable_text(file_name).c_str());
     sink_printf(out, "format:        %s\n", loaded.format == FORMAT_SVI ? "svi" : "Intel HEX");
     sink_printf(out, "address width: %u bits\n", image.address_width);
     sink_printf(out, "phrases:       %zu\n", image.phrases.size());
@@ -110,7 +111,7 @@ void write_listing(const loaded_image& loaded, const std::string& file_name, boo
     sink_printf(out, "address table: %llu bytes\n", static_cast<unsigned long long>(address_table_size(image)));
     for (size_t i = 0; i < image.phrases.size(); ++i) {
         const phrase_reading reading = read_phrase(image, i);
-        sink_printf(out, "\nphrase %zu: %s\n", i, image.phrases[i].name.c_str());
+        sink_printf(out, "\nphrase %zu: %s\n", i, printable_text(image.phrases[i].name).c_str());
         sink_printf(out, "  address 0x%0*X, %u bytes, plays %s%s\n", c.address_digits, image.phrases[i].address,
                     reading.limit - reading.start, seconds_text(playing_seconds(reading.items)).c_str(),
                     reading.stopped ? "" : ", no stop");

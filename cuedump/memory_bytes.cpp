@@ -53,27 +53,6 @@ size_t format_line(const uint8_t* bytes, size_t count, char* out) {
 
 bool put(FILE* out, const std::string& text) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); }
 
-// The configuration and phrase constants, as the C header gives them.
-std::string phrase_constants(const svi_image& image, const std::string& prefix) {
-    const std::vector<std::string> names = phrase_identifiers(image, prefix);
-    const int digits = image.address_width == 24 ? 6 : 4;
-    std::string text = "#define " + prefix + "_ADDRESS_WIDTH " + std::to_string(image.address_width) + "\n";
-    text += "#define " + prefix + "_IMAGE_SIZE " + std::to_string(image.image_size) + "\n";
-    text += "#define " + prefix + "_PHRASE_COUNT " + std::to_string(image.phrases.size()) + "\n\n";
-    if (names.empty()) return text;
-    text += "enum {\n";
-    for (size_t i = 0; i < names.size(); ++i)
-        text += "    " + names[i] + " = " + std::to_string(i) + (i + 1 < names.size() ? "," : "") + " /* " +
-                comment_safe(image.phrases[i].name) + " */\n";
-    text += "};\n\n";
-    char line[16];
-    for (size_t i = 0; i < names.size(); ++i) {
-        std::snprintf(line, sizeof line, " 0x%0*X\n", digits, image.phrases[i].address);
-        text += "#define " + names[i] + "_ADDRESS" + line;
-    }
-    return text + "\n";
-}
-
 }  // namespace
 
 bool write_raw_bytes(const loaded_image& image, FILE* out) {
@@ -109,7 +88,7 @@ bool write_c_source(const loaded_image& loaded, const std::string& file_name, co
     const std::string size = std::to_string(bytes.size());
     std::string text = "/* The memory image of " + comment_safe(file_name) + ", as cuedump read it: " + size +
                        " bytes from address 0. */\n\n";
-    text += phrase_constants(image, c_identifier(name));
+    text += phrase_c_constants(loaded, c_prefix(name));
     text += "#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
     text += "extern const unsigned char " + name + "[" + size + "];\n";
     text += "extern const unsigned long " + name + "_size;\n\n";

@@ -16,7 +16,7 @@
 #include "codegen_trace.h"
 #include "compile_options.h"
 #include "diagnostics.h"
-#include "midi_reader.h"
+#include "midi_source.h"
 #include "search_path.h"
 
 namespace {
@@ -197,14 +197,13 @@ void play_midi_events(midi_file& file, midi_playback& play) {
 
 // The whole import; allocation failures surface as std::bad_alloc.
 void run_import(const char* file_name, long line, const char* midi_name, uint32_t count, const uint16_t* numbers) {
+    const midi_statement where{file_name, line, midi_name};
+    const midi_host host = statement_midi_host(where);
     midi_stream stream;
-    stream.file_name = file_name;
-    stream.line = line;
-    stream.midi_name = midi_name;
+    stream.host = &host;
     load_midi_stream(open_on_search_path(file_name, line, midi_name, "rb"), stream);
     midi_file file;
-    read_midi_header(stream, file);
-    read_midi_tracks(stream, file);
+    read_statement_midi(stream, file, where);
     std::vector<uint8_t>().swap(stream.bytes);
     midi_playback play{};
     play.file_name = file_name;
@@ -217,15 +216,6 @@ void run_import(const char* file_name, long line, const char* midi_name, uint32_
 }
 
 }  // namespace
-
-// The chip tone (0..16383) of a key under a 14-bit pitch bend (8192: none).
-uint16_t tone_value(uint8_t key, uint16_t bend) {
-    int64_t tone = note_tone_table[key & 0x7F];
-    tone += tone * (static_cast<int64_t>(bend) - 8192) / 49152;
-    if (tone < 0) tone = 0;
-    while (tone > 16383) tone /= 2;
-    return static_cast<uint16_t>(tone);
-}
 
 // Reads the MIDI file and appends the commands of the listed tracks.
 void import_midi(const char* file_name, long line, const char* midi_name, uint32_t count, const uint16_t* tracks) {

@@ -1,5 +1,7 @@
 #include "cueplay.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,11 +9,15 @@
 #include <vector>
 
 #include "cueplay_options.h"
+#include "file_identity.h"
+#include "image_check.h"
 #include "image_file.h"
 #include "output_file.h"
+#include "phrase_choice.h"
 #include "phrase_timeline_builder.h"
 #include "renderer.h"
 #include "timeline_svg.h"
+#include "tools_version.h"
 #include "wav_writer.h"
 
 namespace {
@@ -24,37 +30,71 @@ void report_image(void* context, bool is_error, const std::string& what) {
     report(*static_cast<const std::string*>(context), is_error ? what : "warning: " + what);
 }
 
-// The phrases that -p picks: one by index (all digits) or by exact name,
-// else all of them. False when there is no such phrase.
+// The phrases to play: the one -p picks, else all of them. False when -p
+// names no phrase, or more than one.
 bool select_phrases(const cueplay_options& options, const svi_image& image, std::vector<size_t>& indexes) {
-    const size_t count = image.phrases.size();
     if (!options.phrase_given) {
-        for (size_t i = 0; i < count; ++i) indexes.push_back(i);
+        for (size_t i = 0; i < image.phrases.size(); ++i) indexes.push_back(i);
         return true;
     }
-    const std::string& wanted = options.phrase;
-    if (wanted.find_first_not_of("0123456789") == std::string::npos) {
-        const size_t digits = wanted.find_first_not_of('0');
-        // Beyond ten digits no index can exist.
-        if (digits == std::string::npos || wanted.size() - digits <= 10) {
-            const unsigned long long index = std::stoull(wanted);
-            if (index < count) {
-                indexes.push_back(static_cast<size_t>(index));
-                return true;
-            }
-        }
-        report(options.image_path, "no phrase " + wanted + " (the image has " + std::to_string(count) +
-                                       (count == 1 ? " phrase)" : " phrases)"));
+    size_t index = 0;
+    std::vector<std::string> messages;
+    if (!choose_phrase(image.phrases, options.phrase, index, messages)) {
+        for (const std::string& message : messages) report(options.image_path, message);
         return false;
     }
-    for (size_t i = 0; i < count; ++i) {
-        if (image.phrases[i].name == wanted) {
-            indexes.push_back(i);
+    indexes.push_back(index);
+    return true;
+}
+
+// Whether an output is the image or the other output, which the run would
+// destroy. A device (/dev/null, a terminal) is written, not replaced, and
+// may take anything.
+bool outputs_collide(const cueplay_options& options) {
+    auto is_device = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+    };
+    // "-" is standard output for the WAV file, a file of that name for the timeline.
+    const bool wav = !options.output_path.empty() && options.output_path != "-" && !is_device(options.output_path);
+    const bool svg = !options.timeline_path.empty() && !is_device(options.timeline_path);
+    file_set image;
+    file_set_add(image, options.image_path);
+    if (svg && file_set_find(image, options.timeline_path)) {
+        report(options.timeline_path, "the timeline would overwrite the image " + options.image_path);
+        return true;
+    }
+    if (wav && file_set_find(image, options.output_path)) {
+        report(options.output_path, "the WAV file would overwrite the image " + options.image_path);
+        return true;
+    }
+    if (wav && svg) {
+        file_set timeline;
+        file_set_add(timeline, options.timeline_path);
+        if (file_set_find(timeline, options.output_path)) {
+            report(options.output_path, "the WAV file and the timeline " + options.timeline_path + " are one file");
             return true;
         }
     }
-    report(options.image_path, "no phrase named " + wanted);
     return false;
+}
+
+// The image check, as cuedump reports it: a finding that leaves a phrase
+// to be played unplayable is an error, every other one a warning. False
+// after an error.
+bool check_loaded_image(const std::string& file, const loaded_image& loaded, const std::vector<size_t>& indexes) {
+    std::vector<bool> played(loaded.image.phrases.size(), false);
+    for (size_t index : indexes) played[index] = true;
+    bool playable = true;
+    for (const image_finding& finding : check_image(loaded)) {
+        if (finding.kind == FINDING_UNPLAYABLE && finding.phrase != no_phrase && played[finding.phrase]) {
+            report(file, finding.what);
+            playable = false;
+        } else {
+            report(file, "warning: " + finding.what);
+        }
+    }
+    return playable;
 }
 
 void report_skipped(const std::string& file, const skipped_counts& skipped) {
@@ -125,11 +165,17 @@ int run_cueplay(int argc, char** argv) {
         std::fputs(cueplay_help, stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("cueplay %s\n", tools_version);
+        return 0;
+    }
+    if (outputs_collide(options)) return 1;
     loaded_image loaded;
     const image_host host{report_image, &options.image_path};
     if (!load_image_file(options.image_path, options.address_width, host, loaded)) return 1;
     std::vector<size_t> indexes;
     if (!select_phrases(options, loaded.image, indexes)) return 1;
+    if (!check_loaded_image(options.image_path, loaded, indexes)) return 1;
     std::vector<phrase_timeline> phrases;
     skipped_counts skipped;
     for (size_t index : indexes) phrases.push_back(build_timeline(loaded.image, index, skipped));

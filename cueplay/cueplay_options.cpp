@@ -4,19 +4,22 @@
 #include <string_view>
 
 const char* const cueplay_synopsis =
-    "usage: cueplay [-a16|-a24] [-pPHRASE] [-rRATE] [-gMS] [-sTIMELINE.svg] image [output.wav]\n"
-    "       cueplay -h\n";
+    "usage: cueplay [-a16|-a24] [-p PHRASE] [-r RATE] [-g MS] [-s TIMELINE.svg] image [output.wav]\n"
+    "       cueplay -h | --help | --version\n";
 
 const char* const cueplay_help =
     "Plays the phrases of an svi or Intel HEX image into a 16-bit mono WAV file\n"
     "and draws them as a timeline.\n"
     "  -a16, -a24  address width of a HEX image (default: 24 when it has an\n"
     "              extended linear address record, else 16)\n"
-    "  -pPHRASE    only this phrase: its index (from 0) or its exact name\n"
-    "  -rRATE      output sample rate in Hz, 8000 to 192000 (default 8000)\n"
-    "  -gMS        silence between two phrases in ms (default 500)\n"
-    "  -sFILE      also write the timeline picture (SVG) to FILE\n"
-    "  output.wav  the WAV file; - writes it to standard output\n";
+    "  -p PHRASE   only this phrase: its index (from 0), its name, or its name\n"
+    "              without the argument list when one phrase alone has it\n"
+    "  -r RATE     output sample rate in Hz, 8000 to 192000 (default 8000)\n"
+    "  -g MS       silence between two phrases in ms (default 500)\n"
+    "  -s FILE     also write the timeline picture (SVG) to FILE\n"
+    "  output.wav  the WAV file; - writes it to standard output\n"
+    "  --version   print the version\n"
+    "A value follows its option directly (-r44100) or as the next argument.\n";
 
 namespace {
 
@@ -25,6 +28,18 @@ bool parse_number(std::string_view text, uint32_t low, uint32_t high, uint32_t& 
     const char* end = text.data() + text.size();
     auto [stop, failure] = std::from_chars(text.data(), end, value);
     return !text.empty() && failure == std::errc{} && stop == end && value >= low && value <= high;
+}
+
+// What each option with a value says when the value is missing.
+const char* missing_value(char option) {
+    switch (option) {
+    case 'a': return "-a needs an address width, 16 or 24";
+    case 'p': return "-p needs a phrase index or name";
+    case 'r': return "-r needs a sample rate";
+    case 'g': return "-g needs a gap in ms";
+    case 's': return "-s needs a file name";
+    default: return nullptr;  // an option without a value, or none at all
+    }
 }
 
 }  // namespace
@@ -41,64 +56,72 @@ bool parse_cueplay_options(int argc, char** argv, cueplay_options& options, std:
         if (options_end || arg.size() < 2 || arg[0] != '-') {
             std::string& target = positional == 0 ? options.image_path : options.output_path;
             if (positional++ >= 2) {
-                error = "too many arguments: " + std::string(arg);
+                error = std::string("too many arguments: ").append(arg);
                 return false;
             }
             target = arg;
             continue;
         }
-        const std::string_view value = arg.substr(2);
-        switch (arg[1]) {
-        case 'h':
-            if (!value.empty()) break;
+        if (arg == "--help" || arg == "-h") {
             options.help = true;
             return true;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            return true;
+        }
+        const char letter = arg[1];
+        const char* const missing = letter == '-' ? nullptr : missing_value(letter);
+        if (!missing) {
+            error = std::string("unknown option ").append(arg);
+            return false;
+        }
+        // The value, attached or the next argument; `shown` as typed, for messages.
+        std::string_view value = arg.substr(2);
+        std::string shown(arg);
+        if (value.empty() && i + 1 < argc) {
+            value = argv[++i];
+            shown.append(" ").append(value);
+        }
+        if (value.empty()) {
+            error = missing;
+            return false;
+        }
+        switch (letter) {
         case 'a':
             if (value != "16" && value != "24") {
-                error = "the address width must be -a16 or -a24: " + std::string(arg);
+                error = "the address width must be -a16 or -a24: " + shown;
                 return false;
             }
             options.address_width = value == "16" ? 16 : 24;
-            continue;
+            break;
         case 'p':
-            if (value.empty()) {
-                error = "-p needs a phrase index or name";
-                return false;
-            }
             options.phrase_given = true;
             options.phrase = value;
-            continue;
+            break;
         case 'r':
             if (!parse_number(value, lowest_rate, highest_rate, options.rate)) {
-                error = "the sample rate must be 8000 to 192000 Hz: " + std::string(arg);
+                error = "the sample rate must be 8000 to 192000 Hz: " + shown;
                 return false;
             }
-            continue;
+            break;
         case 'g':
             if (!parse_number(value, 0, longest_gap_ms, options.gap_ms)) {
-                error = "the gap must be 0 to 3600000 ms: " + std::string(arg);
+                error = "the gap must be 0 to 3600000 ms: " + shown;
                 return false;
             }
-            continue;
-        case 's':
-            if (value.empty()) {
-                error = "-s needs a file name";
-                return false;
-            }
+            break;
+        default:  // 's'
             options.timeline_path = value;
-            continue;
-        default:
             break;
         }
-        error = "unknown option " + std::string(arg);
-        return false;
     }
     if (options.image_path.empty()) {
         error = "no image file given";
         return false;
     }
     if (options.output_path.empty() && options.timeline_path.empty()) {
-        error = "no output: give output.wav, - or -sFILE";
+        error = "no output: give output.wav, - or -s FILE";
         return false;
     }
     return true;

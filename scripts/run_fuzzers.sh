@@ -11,12 +11,12 @@
 # the per-input timeout (a script may loop for ever) are counted and skipped.
 #
 # Usage: scripts/run_fuzzers.sh [SECONDS [TARGET...]]
-#   TARGET: fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi fuzz_image fuzz_cueplay (all by default)
+#   TARGET: fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi fuzz_image fuzz_cueplay fuzz_cuevoice fuzz_cuetune (all by default)
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-targets="${*:-fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi fuzz_image fuzz_cueplay}"
+targets="${*:-fuzz_script fuzz_wav_cuegen fuzz_wav_sndarray fuzz_midi fuzz_image fuzz_cueplay fuzz_cuevoice fuzz_cuetune}"
 build="$root/build-fuzz"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -56,6 +56,12 @@ run_target() {
     fuzz_cueplay)
         cp "$root"/tests/fuzz/seeds/cueplay/* "$corpus/"
         set -- -max_len=8192 ;;
+    fuzz_cuevoice)
+        cp "$root"/tests/fuzz/seeds/voice/* "$corpus/"
+        set -- -max_len=8192 ;;
+    fuzz_cuetune)
+        cp "$root"/tests/fuzz/seeds/cuetune/* "$corpus/"
+        set -- -max_len=8192 ;;
     fuzz_wav_*)
         cp "$root"/tests/fuzz/seeds/wav/* "$corpus/"
         set -- -max_len=8192 ;;
@@ -69,6 +75,7 @@ run_target() {
     # The targets work in a directory of their own under TMPDIR; fork mode
     # keeps going after an input that times out.
     TMPDIR="$work" ASAN_OPTIONS="abort_on_error=0:detect_leaks=1" \
+        LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp" \
         "$build/bin/$target" -fork=1 -ignore_timeouts=1 -ignore_crashes=0 -ignore_ooms=0 \
         -timeout=10 -rss_limit_mb=2048 -max_total_time="$seconds" \
         -artifact_prefix="$build/artifacts/$target-" "$@" "$corpus" >"$log" 2>&1 || status=$?

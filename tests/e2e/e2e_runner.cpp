@@ -111,6 +111,7 @@ const tool tools[] = {
      nullptr, nullptr},
     {"cuedump", STREAM_NONE, "", nullptr, nullptr},
     {"cueplay", STREAM_NONE, "", nullptr, nullptr},
+    {"cuetune", STREAM_NONE, "", nullptr, nullptr},
 };
 
 const tool* find_tool(const std::string& program) {

@@ -50,6 +50,9 @@ TEST(file_identity, files_not_yet_written_match_by_resolved_path) {
     EXPECT_NE(file_set_find(set, dir.path + "/sub/./out.svi"), nullptr);
     EXPECT_NE(file_set_find(set, dir.path + "/missing/../sub/out.svi"), nullptr);
     EXPECT_EQ(file_set_find(set, dir.path + "/sub/other.svi"), nullptr);
+    // A dangling link names the file it would create.
+    ASSERT_EQ(symlink("sub/out.svi", (dir.path + "/dangling.svi").c_str()), 0);
+    EXPECT_NE(file_set_find(set, dir.path + "/dangling.svi"), nullptr);
     // A file that exists never matches one that does not.
     touch(dir.path + "/sub/there.svi");
     EXPECT_EQ(file_set_find(set, dir.path + "/sub/there.svi"), nullptr);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,11 @@ TEST(ImageFile, AddressWidthRule) {
         {hex24, 0, 24, 1},
         {two_phrases_hex, 24, 24, 0},  // the first address 0x000004 is not a multiple of 3: an error
         {hex24, 16, 16, 0},            // 0x0003 is odd: an error
+        // A 16-bit table after an extended linear address record: as 24 bits
+        // it would start at 0x050004, so 16 is taken.
+        {":020000040000FA\n" + two_phrases_hex, 0, 16, 2},
+        // A 24-bit table without the record: 0x0003 is odd, so 24 is taken.
+        {":03000000030000FA\n:0100030001FB\n:00000001FF\n", 0, 24, 1},
     };
     for (const width_case& c : cases) {
         SCOPED_TRACE(c.text + std::to_string(c.requested));
@@ -67,6 +76,35 @@ TEST(ImageFile, AddressWidthRule) {
             ASSERT_EQ(f.errors.size(), 1u);
             EXPECT_NE(f.errors[0].find("inconsistent address table"), std::string::npos) << f.errors[0];
         }
+    }
+}
+
+// HEX text of `bytes` from address 0, with a type-04 record when `record`.
+std::string hex_text_of(const std::vector<uint8_t>& bytes, bool record) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&text, &size);
+    std::vector<char> buffer(1 << 16);
+    hex_output out = {file, buffer.data(), 0, buffer.size(), false};
+    write_hex_image(&out, record ? 24 : 16, nullptr, 0, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    flush_hex_output(&out);
+    std::fclose(file);
+    std::string result(text, size);
+    std::free(text);
+    return result;
+}
+
+TEST(ImageFile, HexTableThatFitsBothWidthsFollowsTheRecord) {
+    // As 24 bits: phrases at 6 and 0x0707; as 16 bits: at 6, 0x0700 and 7.
+    std::vector<uint8_t> bytes(0x0710, 0x01);
+    const uint8_t table[] = {0x06, 0x00, 0x00, 0x07, 0x07, 0x00};
+    std::copy(std::begin(table), std::end(table), bytes.begin());
+    for (const bool record : {true, false}) {
+        loaded_image image;
+        findings f;
+        ASSERT_TRUE(parse(hex_text_of(bytes, record), 0, image, f));
+        EXPECT_EQ(image.image.address_width, record ? 24u : 16u);
+        EXPECT_EQ(image.image.phrases.size(), record ? 2u : 3u);
     }
 }
 
@@ -92,12 +130,18 @@ TEST(ImageFile, ErrorsAndWarningsReachTheHost) {
         std::string error;
     } cases[] = {
         {"", "empty file"},
-        {"RIFF", "neither an svi image nor an Intel HEX file"},
-        {std::string("\0\0", 2), "header cut off at byte 2"},
-        {":0100000001FE\n:00000001FF\n", "image too short for an address table"},
-        {":00000001FF\n", "image too short for an address table"},
-        {":020000000000FE\n:00000001FF\n", "inconsistent address table: the first phrase address 0 is no multiple of 2 within the image"},
-        {":020000001000EE\n:00000001FF\n", "inconsistent address table: the first phrase address 16 is no multiple of 2 within the image"},
+        {"RIFF", "neither an svi image (first byte 0x52, not 0x00) nor an Intel HEX file"},
+        {std::string("\0\0", 2), "neither an svi image (header cut off at byte 2) nor an Intel HEX file"},
+        {std::string(300, '\0'), "neither an svi image (phrase count 0) nor an Intel HEX file"},
+        {":0100000001FE\n:00000001FF\n",
+         "inconsistent address table for 16-bit addresses: the image is shorter than one address; -a24 does not fit "
+         "either"},
+        {":020000000000FE\n:00000001FF\n",
+         "inconsistent address table for 16-bit addresses: the first phrase address 0 is no multiple of 2 within the "
+         "image; -a24 does not fit either"},
+        {":020000001000EE\n:00000001FF\n",
+         "inconsistent address table for 16-bit addresses: the first phrase address 16 is no multiple of 2 within the "
+         "image; -a24 does not fit either"},
         {":020000000200FD\n:00000001FF\n", "line 1: checksum error: 0xFD stored, 0xFC expected"},
     };
     for (const error_case& c : cases) {

@@ -73,6 +73,25 @@ TEST(IntelHex, GapsAndOverlapsAreWarnings) {
                                                          "line 3: data overlaps earlier records at 0x000005..0x000005"}));
 }
 
+TEST(IntelHex, TextAfterTheEndRecordIsAWarning) {
+    struct after_case {
+        std::string rest;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"", {}},
+        {"\r\n  \n\n", {}},
+        {"\n:020000000200FC\n", {"line 4: text after the end record (line 2) is ignored"}},
+        {"junk", {"line 3: text after the end record (line 2) is ignored"}},
+    };
+    for (const after_case& c : cases) {
+        const std::string text = ":020000000200FC\n:00000001FF\n" + c.rest;
+        hex_image image;
+        std::string error;
+        ASSERT_TRUE(hex_parse(text.data(), text.size(), image, error)) << error;
+        EXPECT_EQ(image.warnings, c.warnings) << c.rest;
+    }
+}
+
 TEST(IntelHex, MalformedFilesAreErrorsWithTheirLine) {
     struct error_case {
         std::string text;
@@ -81,8 +100,8 @@ TEST(IntelHex, MalformedFilesAreErrorsWithTheirLine) {
         {":020000000200FD\n:00000001FF\n", "line 1: checksum error: 0xFD stored, 0xFC expected"},
         {":020000000200FC\n:0600020000070042060A8\n:00000001FF\n", "line 2: odd number of hex digits"},
         {":020000020200FA\n:00000001FF\n", "line 1: unknown record type 0x02"},
-        {":020000000200FC\n", "line 2: no end record"},
-        {"\n:020000000200FC\n\n", "line 4: no end record"},
+        {":020000000200FC\n", "line 1: no end record"},
+        {"\n:020000000200FC\n\n", "line 3: no end record"},
         {":020000000200FC\nxyz\n", "line 2: not a record (no ':' at the start)"},
         {":0200000002G0FC\n", "line 1: not a hex digit"},
         {":0300000002FC\n", "line 1: record length 3 does not match its 1 data bytes"},

@@ -74,8 +74,7 @@ TEST(ToneValue, KeysAndPitchBends) {
 
 TEST_F(MidiImport, OneNoteGivesDurationThenToneWithTraceLines) {
     options->trace = true;
-    auto file = midi_file_bytes(0, 480, {midi_track(events({note_on(0, 69), note_off(480, 69)}))});
-    ASSERT_EQ(import(file, {0}), ok);
+    ASSERT_EQ(import(import_fixture("one note").bytes, {0}), ok);
     ASSERT_EQ(image_buffer.length, 4u);
     EXPECT_EQ(std::vector<uint8_t>(image_buffer.data, image_buffer.data + 4), (std::vector<uint8_t>{0x42, 0x1F, 0x2B, 0x1C}));
     EXPECT_EQ(imagesize, 4u);
@@ -83,80 +82,46 @@ TEST_F(MidiImport, OneNoteGivesDurationThenToneWithTraceLines) {
 }
 
 TEST_F(MidiImport, NotesRestsAndVoicesBecomeCommands) {
-    auto one = [](std::vector<uint8_t> body) { return midi_file_bytes(0, 480, {midi_track(body)}); };
+    // The files and track lists come from the shared table (midi_fixtures.cpp).
     struct row {
-        const char* what;
-        std::vector<uint8_t> file;
-        std::vector<uint16_t> tracks;
+        const char* fixture;
         const char* expected;
     } rows[] = {
-        {"a 5000 ms note is split", one(events({note_on(0, 69), note_off(4800, 69)})), {0}, "D4095 T1802 D905 T1802"},
-        {"equal lengths repeat no duration",
-         one(events({note_on(0, 69), note_off(480, 69), note_on(0, 71), note_off(480, 71)})), {0},
-         "D500 T1802 T2023"},
-        {"leading rest", one(events({note_on(960, 69), note_off(480, 69)})), {0}, "D1000 T0 D500 T1802"},
-        {"gap between notes",
-         one(events({note_on(0, 69), note_off(480, 69), note_on(240, 69), note_off(480, 69)})), {0},
-         "D500 T1802 D250 T0 D500 T1802"},
-        {"chord plays its top note, then the next held one",
-         one(events({note_on(0, 60), note_on(0, 64), note_on(0, 67), note_off(480, 67), note_off(480, 64),
-                     note_off(480, 60)})),
-         {0}, "D500 T1606 T1350 T1072"},
-        {"repeated key: the newest is released first",
-         one(events({note_on(0, 60), note_on(240, 60), note_off(240, 60), note_off(480, 60)})), {0},
-         "D250 T1072 T1072 D500 T1072"},
-        {"nothing is written for the final rest or after the last note change",
-         one(events({note_on(0, 69), note_off(480, 69), pitch_bend(960, 0), note_on(0, 60)})), {0},
-         "D500 T1802 D1000 T0"},
-        {"gap longer than 32 bits of ticks times tempo",
-         one(events({note_on(10000, 69), note_off(480, 69)})), {0}, "D4095 T0 T0 D2227 T0 D500 T1802"},
-        {"pitch bend up", one(events({pitch_bend(0, 16383), note_on(0, 69), note_off(480, 69)})), {0}, "D500 T2102"},
-        {"pitch bend down", one(events({pitch_bend(0, 0), note_on(0, 69), note_off(480, 69)})), {0}, "D500 T1502"},
-        {"a bend while a note sounds changes only later notes",
-         one(events({note_on(0, 69), pitch_bend(240, 0), note_off(240, 69), note_on(0, 69), note_off(480, 69)})), {0},
-         "D500 T1802 T1502"},
-        {"highest keys fold down by octaves",
-         one(events({note_on(0, 127), note_off(480, 127), note_on(0, 108), note_off(480, 108), note_on(0, 0),
-                     note_off(480, 0)})),
-         {0}, "D500 T12845 T8573 T33"},
-        {"a track listed twice is imported once", one(events({note_on(0, 69), note_off(480, 69)})), {0, 0},
-         "D500 T1802"},
-        {"tempo from a track not imported",
-         midi_file_bytes(1, 480, {midi_track(events({set_tempo(0, 250000), set_tempo(480, 1000000)})),
-                                  midi_track(events({note_on(0, 69), note_off(480, 69), note_on(0, 60),
-                                                     note_off(480, 60)}))}),
-         {1}, "D250 T1802 D1000 T1072"},
-        {"notes of tracks not listed are ignored",
-         midi_file_bytes(1, 480, {midi_track(events({note_off(0, 50), note_on(0, 60)})),
-                                  midi_track(events({note_on(0, 69), note_off(480, 69)}))}),
-         {1}, "D500 T1802"},
+        {"a 5000 ms note", "D4095 T1802 D905 T1802"},       // split
+        {"equal lengths", "D500 T1802 T2023"},              // no second duration
+        {"leading rest", "D1000 T0 D500 T1802"},
+        {"gap between notes", "D500 T1802 D250 T0 D500 T1802"},
+        {"chord", "D500 T1606 T1350 T1072"},                // the top note, then the next held one
+        {"repeated key", "D250 T1072 T1072 D500 T1072"},    // the newest is released first
+        {"final rest", "D500 T1802 D1000 T0"},              // nothing after the last note change
+        {"long gap", "D4095 T0 T0 D2227 T0 D500 T1802"},    // ticks times tempo past 32 bits
+        {"bend up", "D500 T2102"},
+        {"bend down", "D500 T1502"},
+        {"bend while sounding", "D500 T1802 T1502"},        // only later notes change
+        {"high keys", "D500 T12845 T8573 T33"},             // folded down by octaves
+        {"track listed twice", "D500 T1802"},               // imported once
+        {"tempo elsewhere", "D250 T1802 D1000 T1072"},      // tempo from a track not imported
+        {"notes of tracks not listed", "D500 T1802"},
         // B sounds alone first; A, listed first, takes over with the time so
         // far written as a rest; when A ends, B's older note stays silent.
-        {"priority of the first listed track",
-         midi_file_bytes(1, 480, {midi_track(events({note_on(0, 60), note_off(1440, 60)})),
-                                  midi_track(events({note_on(480, 69), note_off(480, 69)}))}),
-         {1, 0}, "D500 T0 T1802 T0"},
-        {"a lower-priority note that starts while silent sounds",
-         midi_file_bytes(1, 480, {midi_track(events({note_on(0, 60), note_off(480, 60)})),
-                                  midi_track(events({note_on(480, 69), note_off(480, 69)}))}),
-         {0, 1}, "D500 T1072 T1802"},
+        {"first listed track first", "D500 T0 T1802 T0"},
+        {"lower track while silent", "D500 T1072 T1802"},   // a lower-priority note that starts while silent sounds
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(r.what);
+        SCOPED_TRACE(r.fixture);
         SetUp();
-        ASSERT_EQ(import(r.file, r.tracks), ok) << captured.errors;
+        const midi_fixture& f = import_fixture(r.fixture);
+        ASSERT_EQ(import(f.bytes, f.tracks), ok) << captured.errors;
         EXPECT_EQ(commands(), r.expected);
     }
 }
 
 TEST_F(MidiImport, ErrorsStopAtTheStatement) {
-    auto three = midi_file_bytes(1, 96, {midi_track({}), midi_track({}), midi_track({})});
-    auto stray_off = midi_file_bytes(0, 96, {midi_track(events({note_on(0, 60), note_off(10, 61)}))});
-    EXPECT_EQ(import(three, {0, 3}), 46);
+    EXPECT_EQ(import(import_fixture("track out of range").bytes, {0, 3}), 46);
     EXPECT_EQ(captured.errors, "ERROR (song.svs;7): MIDI track ID out of range, 3\n\n");
 
     SetUp();
-    EXPECT_EQ(import(stray_off, {0}), 44);
+    EXPECT_EQ(import(import_fixture("stray note off").bytes, {0}), 44);
     EXPECT_EQ(captured.errors, "ERROR (song.svs;7): Invalid MIDI file \"" + name + "\"\n\n");
 
     SetUp();

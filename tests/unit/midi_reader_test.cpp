@@ -1,6 +1,6 @@
 // MIDI reader: header checks, event decoding with running status, skipped
 // chunks and bodies, the -m listing, and every way a file can be cut short.
-#include "midi_reader.h"
+#include "midi_source.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@ namespace {
 
 class MidiReader : public captured_run {
 protected:
+    const midi_statement where{"song.svs", 4, "tune.mid"};
+    const midi_host host = statement_midi_host(where);
     midi_stream stream;
     midi_file file;
 
@@ -19,13 +21,8 @@ protected:
     int read(const std::vector<uint8_t>& bytes) {
         stream.bytes = bytes;
         stream.position = 0;
-        stream.file_name = "song.svs";
-        stream.line = 4;
-        stream.midi_name = "tune.mid";
-        return run_status([&] {
-            read_midi_header(stream, file);
-            read_midi_tracks(stream, file);
-        });
+        stream.host = &host;
+        return run_status([&] { read_statement_midi(stream, file, where); });
     }
 };
 

@@ -2,7 +2,9 @@
 #include "output_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -128,6 +130,53 @@ TEST_F(OutputFileTest, ALinkedOutputReplacesTheFileItLeadsTo) {
     ASSERT_TRUE(output_commit(out));
     EXPECT_TRUE(fs::is_symlink(path("link.h")));
     EXPECT_EQ(read(file), "new");
+}
+
+// A signal, or exit() with an output still open, ends a child process that
+// holds two temporary files: both are removed, the old file stays, and a
+// signal still ends the process as that signal. An ignored signal stays
+// ignored.
+TEST_F(OutputFileTest, AnInterruptedRunLeavesNoTemporaryFile) {
+    const std::string old_file = path("old.wav"), new_file = path("new.svg");
+    write(old_file, "old");
+    struct ending {
+        int signal_number;  // 0: exit(3)
+        bool ignored;
+    };
+    for (ending e : {ending{SIGINT, false}, ending{SIGTERM, false}, ending{SIGHUP, false}, ending{SIGPIPE, false},
+                     ending{0, false}, ending{SIGHUP, true}}) {
+        SCOPED_TRACE(e.signal_number);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (e.ignored) signal(e.signal_number, SIG_IGN);
+            output_file first, second;
+            if (!output_open(first, old_file, "w") || !output_open(second, new_file, "w")) _exit(100);
+            if (first.temp_slot < 0 || second.temp_slot < 0) _exit(101);
+            std::fputs("new", first.stream);
+            std::fflush(first.stream);
+            if (e.signal_number == 0) std::exit(3);
+            raise(e.signal_number);
+            _exit(e.ignored ? 4 : 102);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (e.ignored) {
+            // Ignored: the process goes on and leaves through _exit, which runs no cleanup.
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 4);
+            for (const auto& entry : fs::directory_iterator(dir))
+                if (entry.path().filename().string()[0] == '.') fs::remove(entry.path());
+        } else if (e.signal_number == 0) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 3);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), e.signal_number);
+        }
+        EXPECT_EQ(read(old_file), "old");
+        EXPECT_EQ(entry_count(), 1u);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The timeline picture: well-formed XML, one bar per tone where it plays,
-// waveform bands, names made safe, labels apart.
+// The timeline picture: well-formed XML, one bar per tone where it plays on
+// a pitch axis that holds every tone, rows on their own time scale, waveform
+// bands only where there is sample data, names made safe, labels apart.
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -90,15 +92,18 @@ TEST(CueplayTimeline, EachToneIsOneBarAtItsTimeAndPitch) {
     ASSERT_EQ(tones.size(), 2u);
     EXPECT_EQ(tones[0]->attributes.at("fill-opacity"), "1.000");
     EXPECT_EQ(tones[1]->attributes.at("fill-opacity"), "0.333");
-    // One time scale: the second bar starts twice as far from the first as the first is long.
+    // The second bar starts at 0.5 s of the phrase's 1.00025 s, about halfway;
+    // bars end a little early and both are equally long.
     const double x0 = std::stod(tones[0]->attributes.at("x")), width = std::stod(tones[0]->attributes.at("width"));
-    EXPECT_NEAR(std::stod(tones[1]->attributes.at("x")) - x0, 2 * width, 0.02);
+    EXPECT_NEAR(std::stod(tones[1]->attributes.at("x")) - x0, 1000 * 0.5 / 1.00025, 0.02);
+    EXPECT_NEAR(width, 250, 3);
+    EXPECT_LT(width, 250);
     EXPECT_NEAR(std::stod(tones[1]->attributes.at("width")), width, 0.02);
     // An octave higher is higher in the picture.
     EXPECT_GT(std::stod(tones[0]->attributes.at("y")), std::stod(tones[1]->attributes.at("y")));
     auto title = [&](size_t i) { return svg[static_cast<size_t>(tones[i] - svg.data()) + 1]; };
-    EXPECT_EQ(title(0).text, "A4 439.9 Hz, volume 15, at 0.000 s for 0.250 s");
-    EXPECT_EQ(title(1).text, "A5 879.9 Hz, volume 5, at 0.500 s for 0.250 s");
+    EXPECT_EQ(title(0).text, "A4 439.9 Hz (tone 1802), volume 15, at 0.000 s for 0.250 s");
+    EXPECT_EQ(title(1).text, "A5 879.9 Hz (tone 3604), volume 5, at 0.500 s for 0.250 s");
     EXPECT_EQ(of_class(svg, "samples").size(), 1u);
     const auto names = of_class(svg, "name");
     ASSERT_EQ(names.size(), 1u);
@@ -140,6 +145,80 @@ TEST(CueplayTimeline, TimeLabelsStayApartForShortAndLongPhrases) {
             EXPECT_GE(std::stod(labels[i]->attributes.at("x")) - std::stod(labels[i - 1]->attributes.at("x")), 80);
         EXPECT_EQ(labels.back()->text, count == 3 ? "0.35 s" : "180 s");
     }
+}
+
+// The numeric attribute `name` of each element.
+std::vector<double> numbers(const std::vector<const element*>& elements, const char* name) {
+    std::vector<double> values;
+    for (const element* e : elements) values.push_back(std::stod(e->attributes.at(name)));
+    return values;
+}
+
+TEST(CueplayTimeline, EveryToneHasItsOwnHeightOnTheAxisLowTonesIncluded) {
+    // 4.9 Hz, 36.6 Hz, C2, and A4 next to the tone one above it.
+    const uint16_t played[] = {20, 150, 268, 1802, 1803};
+    phrase_timeline timeline;
+    preview_player player;
+    preview_begin(player, timeline, "low()");
+    preview_setduration(player, 100);
+    for (uint16_t tone : played) preview_playtone(player, tone);
+    const std::vector<element> svg = parse_svg(draw({timeline}));
+    const std::vector<double> ys = numbers(of_class(svg, "tone"), "y");
+    ASSERT_EQ(ys.size(), 5u);
+    for (size_t i = 1; i < ys.size(); ++i) EXPECT_LT(ys[i], ys[i - 1]) << "tone " << played[i];
+    // Every bar lies between the axis's lowest and highest line.
+    std::vector<double> lines = numbers(of_class(svg, "grid"), "y1");
+    for (double y : numbers(of_class(svg, "semitone"), "y1")) lines.push_back(y);
+    const auto [top, bottom] = std::minmax_element(lines.begin(), lines.end());
+    const double height = std::stod(of_class(svg, "tone")[0]->attributes.at("height"));
+    for (double y : ys) {
+        EXPECT_GE(y, *top);
+        EXPECT_LE(y + height, *bottom);
+    }
+    // The axis names the octaves down there: C-1 (8.2 Hz) and C1 (32.7 Hz).
+    std::vector<std::string> notes;
+    for (const element* e : of_class(svg, "note")) notes.push_back(e->text);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "C-1"), notes.end());
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "C1"), notes.end());
+}
+
+TEST(CueplayTimeline, RepeatedNotesOfOnePitchShowApart) {
+    phrase_timeline timeline;
+    preview_player player;
+    preview_begin(player, timeline, "repeat()");
+    preview_setduration(player, 10);
+    for (int i = 0; i < 200; ++i) preview_playtone(player, 1802);  // 5 px each
+    const std::vector<element> svg = parse_svg(draw({timeline}));
+    const auto tones = of_class(svg, "tone");
+    ASSERT_EQ(tones.size(), 200u);
+    const std::vector<double> xs = numbers(tones, "x"), widths = numbers(tones, "width");
+    for (size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i] - (xs[i - 1] + widths[i - 1]), 1.0);
+}
+
+TEST(CueplayTimeline, EachRowHasItsOwnTimeScaleAndABandOnlyForSamples) {
+    const uint8_t words[4] = {0x0E, 0x40, 0x0E, 0xC0};
+    phrase_timeline long_tune, short_tune, voice;
+    preview_player player;
+    preview_begin(player, long_tune, "long()");
+    preview_setduration(player, 4000);
+    preview_playtone(player, 1802);
+    preview_begin(player, short_tune, "short()");
+    preview_setduration(player, 40);
+    preview_playtone(player, 1802);
+    preview_begin(player, voice, "voice()");
+    preview_pcm(player, words, 2);
+    const std::vector<element> svg = parse_svg(draw({long_tune, short_tune, voice}));
+    // Both tunes fill the width.
+    const auto tones = of_class(svg, "tone");
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_NEAR(std::stod(tones[0]->attributes.at("width")), std::stod(tones[1]->attributes.at("width")), 0.02);
+    EXPECT_GT(std::stod(tones[1]->attributes.at("width")), 990);
+    // One band, for the voice, and no pitch axis in its row: every C line lies above the band.
+    const auto bands = of_class(svg, "band");
+    ASSERT_EQ(bands.size(), 1u);
+    const double band_y = std::stod(bands[0]->attributes.at("y"));
+    EXPECT_GT(band_y, std::stod(of_class(svg, "name")[2]->attributes.at("y")));
+    for (double y : numbers(of_class(svg, "semitone"), "y1")) EXPECT_LT(y, band_y);
 }
 
 }  // namespace

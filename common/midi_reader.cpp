@@ -3,13 +3,9 @@
 #include "midi_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
-
-#include "compile_options.h"
-#include "diagnostics.h"
-#include "search_path.h"
 
 namespace {
 
@@ -18,16 +14,13 @@ uint64_t remaining_bytes(const midi_stream& stream) {
     return stream.bytes.size() - stream.position;
 }
 
+[[noreturn]] void fail(const midi_stream& stream, midi_failure kind, uint64_t offset, uint32_t value = 0) {
+    if (stream.host) stream.host->report(stream.host->context, kind, offset, value);
+    std::abort();  // the host must not return
+}
+
 [[noreturn]] void unexpected_end(const midi_stream& stream) {
-    fatal_error(ERR_UNEXPECTED_EOF, stream.file_name, stream.line, stream.midi_name);
-}
-
-[[noreturn]] void invalid_midi(const midi_stream& stream) {
-    fatal_error(ERR_INVALID_MIDI, stream.file_name, stream.line, stream.midi_name);
-}
-
-bool showing_details() {
-    return run_options && run_options->show_midi_details;
+    fail(stream, MIDI_TRUNCATED, stream.bytes.size());
 }
 
 // A big-endian number of `size` bytes (2, 3 or 4).
@@ -52,7 +45,8 @@ std::string read_text_body(midi_stream& stream, uint32_t length) {
 }
 
 // A meta event after its 0xFF status. Returns true at the end of the track.
-bool read_meta_event(midi_stream& stream, midi_track& track, uint32_t& pending_delta) {
+bool read_meta_event(midi_stream& stream, midi_track& track, uint32_t& pending_delta, uint64_t tick,
+                     uint32_t offset) {
     uint8_t type = read_midi_byte(stream);
     uint32_t length = read_variable_quantity(stream);
     switch (type) {
@@ -68,13 +62,20 @@ bool read_meta_event(midi_stream& stream, midi_track& track, uint32_t& pending_d
     case 0x51: {
         if (length > remaining_bytes(stream)) unexpected_end(stream);
         // A tempo needs its three bytes; a shorter body is a broken file.
-        if (length < 3) invalid_midi(stream);
+        if (length < 3) fail(stream, MIDI_INVALID, stream.position);
         const uint32_t tempo = read_big_endian(stream, 3);
         skip_midi_bytes(stream, length - 3);
-        add_midi_event(track, EVENT_TEMPO, pending_delta, tempo);
+        add_midi_event(stream, track, midi_event{EVENT_TEMPO, pending_delta, tempo, 0, 0, offset});
         pending_delta = 0;
         return false;
     }
+    case 0x58:
+        if (length > remaining_bytes(stream)) unexpected_end(stream);
+        // Numerator and denominator; a signature that says nothing is left out.
+        if (length >= 2 && stream.bytes[stream.position] != 0 && stream.bytes[stream.position + 1] < 8)
+            track.meters.push_back({tick, stream.bytes[stream.position], stream.bytes[stream.position + 1]});
+        stream.position += length;
+        return false;
     default:
         skip_midi_bytes(stream, length);
         return false;
@@ -85,24 +86,32 @@ bool read_meta_event(midi_stream& stream, midi_track& track, uint32_t& pending_d
 // running status, carried over from the previous track; 0 until one is seen.
 void read_track_events(midi_stream& stream, midi_track& track, uint8_t& status) {
     uint32_t pending_delta = 0;
+    uint64_t tick = 0;
     for (;;) {
-        pending_delta += read_variable_quantity(stream);
+        // Offsets of files past 4 GiB are not told apart; the file is in memory whole.
+        const uint32_t offset = static_cast<uint32_t>(std::min<uint64_t>(stream.position, UINT32_MAX));
+        const uint32_t delta = read_variable_quantity(stream);
+        pending_delta += delta;
+        tick += delta;
         uint8_t byte = read_midi_byte(stream);
         if (byte & 0x80) {
             status = byte;
         } else {
-            if (status == 0) invalid_midi(stream);  // data before any status byte
-            stream.position--;                       // running status: the byte is data
+            if (status == 0) fail(stream, MIDI_INVALID, stream.position - 1);  // data before any status byte
+            stream.position--;  // running status: the byte is data
         }
         // Channel data bytes count by their low 7 bits, so a key always
         // lies in 0..127.
+        const uint8_t channel = status & 0x0F;
         switch (status >> 4) {
         case 0x8:
         case 0x9: {
             uint32_t key = read_midi_byte(stream) & 0x7Fu;
-            uint32_t velocity = read_midi_byte(stream) & 0x7Fu;
+            uint8_t velocity = read_midi_byte(stream) & 0x7F;
             bool on = (status >> 4) == 0x9 && velocity != 0;
-            add_midi_event(track, on ? EVENT_NOTE_ON : EVENT_NOTE_OFF, pending_delta, key);
+            add_midi_event(stream, track,
+                           midi_event{on ? EVENT_NOTE_ON : EVENT_NOTE_OFF, pending_delta, key, channel,
+                                      on ? velocity : uint8_t{0}, offset});
             pending_delta = 0;
             break;
         }
@@ -117,13 +126,16 @@ void read_track_events(midi_stream& stream, midi_track& track, uint8_t& status) 
         case 0xE: {
             uint32_t low = read_midi_byte(stream) & 0x7Fu;
             uint32_t high = read_midi_byte(stream) & 0x7Fu;
-            add_midi_event(track, EVENT_PITCH_BEND, pending_delta, high * 128 + low);
+            add_midi_event(stream, track, midi_event{EVENT_PITCH_BEND, pending_delta, high * 128 + low, channel, 0, offset});
             pending_delta = 0;
             break;
         }
         default:
             if (status == 0xFF) {
-                if (read_meta_event(stream, track, pending_delta)) return;
+                if (read_meta_event(stream, track, pending_delta, tick, offset)) {
+                    track.end_tick = tick;
+                    return;
+                }
             } else {
                 skip_midi_bytes(stream, read_variable_quantity(stream));
             }
@@ -136,7 +148,6 @@ void read_track_events(midi_stream& stream, midi_track& track, uint8_t& status) 
 
 // Reads the open file whole into stream.bytes and closes it.
 void load_midi_stream(FILE* file, midi_stream& stream) {
-    std::unique_ptr<FILE, file_closer> owner(file);
     std::vector<uint8_t>& bytes = stream.bytes;
     bytes.clear();
     size_t used = 0;
@@ -147,20 +158,20 @@ void load_midi_stream(FILE* file, midi_stream& stream) {
         if (got == 0) break;
     }
     bool failed = ferror(file) != 0;
-    owner.reset();
+    fclose(file);
     bytes.resize(used);
     bytes.shrink_to_fit();
     stream.position = 0;
-    if (failed) unexpected_end(stream);
+    if (failed) fail(stream, MIDI_TRUNCATED, used);
 }
 
-// One byte; error 32 at the end of the file.
+// One byte; MIDI_TRUNCATED at the end of the file.
 uint8_t read_midi_byte(midi_stream& stream) {
     if (stream.position >= stream.bytes.size()) unexpected_end(stream);
     return stream.bytes[stream.position++];
 }
 
-// Moves forward by count bytes; error 32 when that passes the end.
+// Moves forward by count bytes; MIDI_TRUNCATED when that passes the end.
 void skip_midi_bytes(midi_stream& stream, uint64_t count) {
     if (count > remaining_bytes(stream)) unexpected_end(stream);
     stream.position += count;
@@ -177,24 +188,21 @@ uint32_t read_variable_quantity(midi_stream& stream) {
     return value;
 }
 
-// Header chunk: format, track count and division, with the -m header lines.
+// Header chunk: format, track count and division, not yet checked.
 void read_midi_header(midi_stream& stream, midi_file& file) {
-    if (showing_details()) trace_message("Reading MIDI file \"%s\"\n", stream.midi_name);
     char id[4];
     uint32_t length = read_chunk_header(stream, id);
-    if (memcmp(id, "MThd", 4) != 0 || length != 6) invalid_midi(stream);
+    if (memcmp(id, "MThd", 4) != 0 || length != 6) fail(stream, MIDI_INVALID, 0);
     file.midi_format = static_cast<uint16_t>(read_big_endian(stream, 2));
     file.track_count = static_cast<uint16_t>(read_big_endian(stream, 2));
     file.division = static_cast<uint16_t>(read_big_endian(stream, 2));
-    if (showing_details()) {
-        trace_message("    Format Type      = %d\n", file.midi_format);
-        trace_message("    Number of Tracks = %d\n", file.track_count);
-        trace_message("    Time Division    = %d\n\n", file.division);
-    }
-    if (file.midi_format > 1)
-        fatal_error(ERR_MIDI_FORMAT, stream.file_name, stream.line, static_cast<int>(file.midi_format));
+}
+
+// The header's format (0 or 1) and division (not 0).
+void check_midi_header(midi_stream& stream, const midi_file& file) {
+    if (file.midi_format > 1) fail(stream, MIDI_BAD_FORMAT, 8, file.midi_format);
     // Durations are divided by the ticks per quarter note: 0 cannot be played.
-    if (file.division == 0) invalid_midi(stream);
+    if (file.division == 0) fail(stream, MIDI_INVALID, 12);
 }
 
 // Every track chunk into file.tracks, in chunk order.
@@ -220,23 +228,9 @@ void read_midi_tracks(midi_stream& stream, midi_file& file) {
 }
 
 // Appends one event to the track.
-void add_midi_event(midi_track& track, uint32_t kind, uint32_t delta, uint32_t value) {
-    if (track.event_count == std::numeric_limits<uint32_t>::max()) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-    track.track_events.push_back(midi_event{kind, delta, value});
+void add_midi_event(midi_stream& stream, midi_track& track, const midi_event& event) {
+    if (track.event_count == std::numeric_limits<uint32_t>::max())
+        fail(stream, MIDI_TOO_MANY_EVENTS, event.offset);
+    track.track_events.push_back(event);
     track.event_count++;
-}
-
-// The -m track list, marking positions not below imported_count.
-void print_midi_tracks(const midi_file& file) {
-    if (!showing_details()) return;
-    for (size_t position = 0; position < file.tracks.size(); position++) {
-        const midi_track& track = file.tracks[position];
-        trace_message("    Track #%2d", track.track_number);
-        if (position >= file.imported_count) trace_message(" (not imported)");
-        trace_message(":\n        Name        = \"%s\"\n        Instrument  = \"%s\"\n"
-                      "        Event Count = %ld\n",
-                      track.track_name ? track.track_name->c_str() : "(none)",
-                      track.instrument_name ? track.instrument_name->c_str() : "(none)",
-                      static_cast<long>(track.event_count));
-    }
 }

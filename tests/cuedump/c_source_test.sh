@@ -73,10 +73,17 @@ sed 's/^extern const/extern "C" const/' main.c > main.cpp
 # A program that includes the source and reads the phrase table through its constants.
 cat > table.c << 'PROGRAM'
 #include "sound.c"
+static unsigned long table_entry(int index) {
+    const unsigned char* entry = sound + 3 * index;
+    return entry[0] | (unsigned long)entry[1] << 8 | (unsigned long)entry[2] << 16;
+}
 int main(void) {
-    unsigned long first = sound[0] | (unsigned long)sound[1] << 8 | (unsigned long)sound[2] << 16;
     return !(SOUND_ADDRESS_WIDTH == 24 && SOUND_PHRASE_COUNT == 3 && SOUND_IMAGE_SIZE == sizeof sound &&
-             sound_size == sizeof sound && first == 3 * SOUND_PHRASE_COUNT);
+             sound_size == sizeof sound && table_entry(0) == 3 * SOUND_PHRASE_COUNT &&
+             table_entry(SOUND_PHRASE_0) == SOUND_PHRASE_0_ADDRESS &&
+             table_entry(SOUND_PHRASE_1) == SOUND_PHRASE_1_ADDRESS &&
+             table_entry(SOUND_PHRASE_2) == SOUND_PHRASE_2_ADDRESS &&
+             table_entry(SOUND_CALL_tone_L2_R) == SOUND_CALL_tone_L2_R_ADDRESS && SOUND_CALL_voice == 1);
 }
 PROGRAM
 
