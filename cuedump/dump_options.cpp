@@ -138,6 +138,10 @@ bool parse_dump_options(int count, char* const* arguments, dump_options& options
             if (!set_mode(options, MODE_C_SOURCE, error)) return false;
         } else if (argument.compare(0, 2, "-n") == 0) {
             if (!option_value(reader, argument, "-n", options.array_name, error)) return false;
+            if (options.array_name.empty()) {
+                error = "-n needs a name";
+                return false;
+            }
         } else if (argument == "--max-bytes" || argument.compare(0, 12, "--max-bytes=") == 0) {
             std::string value;
             if (!option_value(reader, argument, "--max-bytes", value, error)) return false;
