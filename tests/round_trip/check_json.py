@@ -116,7 +116,7 @@ def main(paths):
             with open(path, "rb") as f:
                 text = f.read().decode("utf-8")
             check_document(json.loads(text, object_pairs_hook=unique_keys), data)
-        except (Fault, ValueError, KeyError, TypeError) as fault:
+        except (Fault, OSError, ValueError, KeyError, TypeError) as fault:
             print(f"{path}: {fault}")
             faults += 1
     return 1 if faults else 0

@@ -229,6 +229,14 @@ std::vector<generated> generated_scripts() {
                                     "    " + std::string(260, 'q') + ";\n"),
                    {}});
 
+    // Names that are not UTF-8 (a lone byte, a surrogate, an overlong form, a
+    // cut sequence) beside valid UTF-8, a line break, a quote and a backslash.
+    out.push_back({"names with bytes that are not UTF-8",
+                   "sequence s(t)\n    stop;\nend\n" +
+                       playlist(16, "    s(\"caf\xE9 \xC3\xA9 \xED\xA0\x80 $^ \xC0\xAF q$\"b\\ \xF0\x9F\x8E\xB5 \xE2\x82\");\n"
+                                    "    s(\"\xFF\xFE\");\n"),
+                   {}});
+
     out.push_back({"repeated call texts with different content",
                    "# list notes [ 1072, 1203 ]\n"
                    "sequence u(x, y)\n    k = k + 1;\n    if k % 2\n        playtone(k);\n    end\n    stop;\nend\n"
