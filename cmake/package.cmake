@@ -4,9 +4,24 @@
 set(SV_PACKAGE_NAME sv4120-tools)
 set(SV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${SV_PACKAGE_NAME})
 
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/reference.md
-        DESTINATION ${SV_DOC_DIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${SV_DOC_DIR}/examples)
+# The README links to docs/reference.md and docs/timeline.svg: they keep
+# those paths beside it.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${SV_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/reference.md ${CMAKE_SOURCE_DIR}/docs/timeline.svg
+        DESTINATION ${SV_DOC_DIR}/docs)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${SV_DOC_DIR}/examples
+        PATTERN build EXCLUDE)
+
+# Every Debian package has a copyright file and, being native, a compressed
+# changelog whose version is the package's.
+set(SV_DEBIAN_DIR ${CMAKE_BINARY_DIR}/debian)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${SV_DEBIAN_DIR}/changelog @ONLY)
+execute_process(COMMAND gzip -9nc ${SV_DEBIAN_DIR}/changelog OUTPUT_FILE ${SV_DEBIAN_DIR}/changelog.gz
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "gzip failed on ${SV_DEBIAN_DIR}/changelog")
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright ${SV_DEBIAN_DIR}/changelog.gz DESTINATION ${SV_DOC_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/editors/ DESTINATION ${SV_DOC_DIR}/editors)
 # Vim finds addons in Debian's system-wide vimfiles folder.
 install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/syntax/svs.vim

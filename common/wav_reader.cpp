@@ -91,15 +91,17 @@ constexpr unsigned char pcm_subformat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
                                              0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // With the stream just after an extensible format tag: true when the fmt
-// chunk holds the whole extension, 16 valid bits and the PCM sub-format. Only
-// looks ahead; a chunk cut short is simply not PCM.
-bool extensible_pcm16(wav_stream& stream, uint32_t fmt_size) {
+// chunk holds the whole extension and the PCM sub-format, with the valid bits
+// per sample in `valid_bits`. Such a file is read as plain PCM of its own
+// depth. Only looks ahead; a chunk cut short is simply not PCM.
+bool extensible_pcm(wav_stream& stream, uint32_t fmt_size, uint16_t& valid_bits) {
     constexpr size_t extension_end = 40 - 2;  // bytes after the tag up to the sub-format's end
     if (fmt_size < 40) return false;
     if (buffered(stream) < extension_end) refill(stream);
     if (buffered(stream) < extension_end) return false;
     const unsigned char* after_tag = stream.buffer + stream.position;
-    return load_le16(after_tag + 16) == 16 && std::memcmp(after_tag + 22, pcm_subformat, 16) == 0;
+    valid_bits = load_le16(after_tag + 16);
+    return std::memcmp(after_tag + 22, pcm_subformat, 16) == 0;
 }
 
 }  // namespace
@@ -130,7 +132,9 @@ wav_header read_wav_header(wav_stream& stream) {
     find_chunk(stream, "fmt ");
     uint32_t fmt_size = take_u32(stream);
     uint16_t tag = take_u16(stream);
-    if (tag != 1 && !(tag == extensible_tag && extensible_pcm16(stream, fmt_size))) fail(stream, WAV_NOT_PCM, 0);
+    uint16_t valid_bits = 0;  // an extensible file's valid bits per sample; 0: all
+    if (tag != 1 && !(tag == extensible_tag && extensible_pcm(stream, fmt_size, valid_bits)))
+        fail(stream, WAV_NOT_PCM, 0);
     wav_header header;
     header.channel_count = take_u16(stream);
     if (header.channel_count == 0) fail(stream, WAV_NO_CHANNELS, 0);
@@ -141,6 +145,9 @@ wav_header read_wav_header(wav_stream& stream) {
     take_u32(stream);  // byte rate
     take_u16(stream);  // block alignment
     uint16_t bits = take_u16(stream);
+    // A 16-bit container with fewer valid bits holds sound of that depth, as
+    // a plain file that says so.
+    if (bits == 16 && valid_bits != 0) bits = valid_bits;
     if (bits != 16) fail(stream, WAV_BAD_BITS, bits);
     // Extension bytes are skipped; a chunk shorter than 16 bytes moves back.
     move(stream, static_cast<int64_t>(fmt_size) - 16);

@@ -36,6 +36,7 @@ struct compile_options {
     text_sink print_sink = nullptr;
     text_sink trace_sink = nullptr;
     text_sink info_sink = nullptr;
+    const char* dependency_file = nullptr;  // --deps: the make rule written after a successful run
 };
 
 // The run's options, read by every module once compile_script has started.

@@ -14,7 +14,7 @@ namespace {
 const char* const unknown_error = "Unknown error";
 const char* const unknown_warning = "Unknown warning";
 
-// Texts of error codes 1..53; null rows have no text of their own.
+// Texts of error codes 1..54; null rows have no text of their own.
 const char* const error_texts[] = {
     nullptr,
     "Internal error",
@@ -70,6 +70,7 @@ const char* const error_texts[] = {
     "Invalid command-line search path list, \"%s\"",
     "File path > 255 characters long, \"%s/%s\"",
     "Sequence calls nested too deeply, \"%s\"",
+    "Output file is also an input, \"%s\"",
 };
 constexpr int error_text_count = sizeof error_texts / sizeof error_texts[0];
 

@@ -55,8 +55,10 @@ enum error_code {
     ERR_MULTIPLE_OUTPUT_TYPES = 50,
     ERR_INVALID_SEARCH_PATH = 51,
     ERR_PATH_TOO_LONG = 52,
-    // The last row of the table: a sequence call nested too deeply.
+    // Codes past the table: a sequence call nested too deeply, an output
+    // that would replace a file the run reads or another output.
     ERR_CALL_NESTING_TOO_DEEP = 53,
+    ERR_OUTPUT_IS_INPUT = 54,
 };
 
 enum warning_code {

@@ -5,15 +5,19 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "chip_commands.h"
 #include "codegen.h"
 #include "compile_driver.h"
+#include "dependency_file.h"
 #include "diagnostics.h"
 #include "memory_image.h"
+#include "tools_version.h"
 #include "parser.h"
 #include "preprocessor.h"
+#include "run_files.h"
 #include "scanner.h"
 #include "search_path.h"
 #include "symbols.h"
@@ -75,23 +79,77 @@ FILE* open_regular(const char* path, const char* mode) {
     return file;
 }
 
+// The log's name: the input file's name with its last extension replaced by
+// ".log" ("" when trace output stays on the console).
+std::string log_file_name() {
+    const compile_options& options = *run_options;
+    if (!options.input_file || !(options.trace || options.show_database)) return "";
+    std::string name = options.input_file;
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name + ".log";
+}
+
+// Registers every file the run will write and refuses, before any of them is
+// opened, one that names another output or the script as named.
+void register_outputs() {
+    const compile_options& options = *run_options;
+    log_name = log_file_name();
+    if (options.output_file) run_files_add_output(options.output_file);
+    if (!log_name.empty()) run_files_add_output(log_name);
+    if (options.dependency_file) run_files_add_output(options.dependency_file);
+    if (options.input_file) run_files_check_input(options.input_file);
+}
+
 // Chooses where trace output goes and opens the log file when needed.
 void open_log_file() {
     compile_options& options = *run_options;
-    if (!options.input_file || !(options.trace || options.show_database)) {
+    if (log_name.empty()) {
         options.trace_sink = console_writer;
         return;
     }
-    log_name = options.input_file;
-    size_t dot = log_name.rfind('.');
-    if (dot != std::string::npos) log_name.erase(dot);
-    log_name += ".log";
-    log_file = std::fopen(log_name.c_str(), "w");
-    if (!log_file) {
+    if (!open_log_file_named(log_name)) {
         options.error_printer(nullptr, 0, "Can't open the log file");
         end_run(-1);
     }
     options.trace_sink = log_writer;
+}
+
+// After a successful run: the make rule of the output and every file read.
+void write_dependencies() {
+    const compile_options& options = *run_options;
+    if (!options.dependency_file || !options.output_file) return;
+    switch (write_dependency_file(options.dependency_file, options.output_file, run_files_inputs())) {
+    case DEPENDENCY_WRITTEN: return;
+    case DEPENDENCY_CANNOT_OPEN: fatal_error(ERR_CANNOT_OPEN_FILE, nullptr, 0, options.dependency_file);
+    case DEPENDENCY_WRITE_FAILED: fatal_error(ERR_WRITE_FAILED, nullptr, 0, options.dependency_file);
+    }
+}
+
+// The long options, after the usage text of --help.
+void print_long_options() {
+    std::printf("\nLong options:\n");
+    std::printf("   --deps=FILE - write the files read as a make rule for the output file\n");
+    std::printf("   --help      - display this text and exit\n");
+    std::printf("   --version   - display the version and exit\n");
+}
+
+// One argument starting with "--".
+void parse_long_option(const char* argument) {
+    const std::string_view word = argument, deps = "--deps=";
+    if (word == "--help") {
+        print_usage();
+        print_long_options();
+        end_run(0);
+    } else if (word == "--version") {
+        std::printf("cuegen %s\n", tools_version);
+        end_run(0);
+    } else if (word.size() > deps.size() && word.substr(0, deps.size()) == deps) {
+        run_options->dependency_file = argument + deps.size();
+    } else {
+        std::printf("ERROR: Unknown command-line option (%s)\n", argument);
+        end_run(-1);
+    }
 }
 
 }  // namespace
@@ -163,6 +221,10 @@ void parse_options(int argc, char** argv) {
     compile_options& options = *run_options;
     for (int i = 0; i < argc; ++i) {
         const char* argument = argv[i];
+        if (argument[0] == '-' && argument[1] == '-') {
+            parse_long_option(argument);
+            continue;
+        }
         if (argument[0] != '-') {
             if (!options.input_file) {
                 options.input_file = argument;
@@ -232,6 +294,7 @@ FILE* open_on_search_path(const char* referring_file, long referring_line, const
         }
     }
     if (!file) fatal_error(ERR_CANNOT_OPEN_FILE, referring_file, referring_line, name);
+    run_files_note_input(path);
     // Scripts and include files may refer to files beside them.
     if (std::strcmp(mode, "r") == 0) source_directories[name] = path_directory(path);
     return file;
@@ -285,7 +348,8 @@ void driver_reset() {
         std::fclose(script_file);
         script_file = nullptr;
     }
-    close_log_file();
+    abandon_log_file();
+    log_name.clear();
     run_options = nullptr;
 }
 
@@ -293,8 +357,9 @@ void driver_reset() {
 // names and texts point into, the generator and the image before the symbols
 // and nodes they refer to, the driver's files and options last.
 void (*const module_resets[])() = {
-    scanner_reset, preprocessor_reset, parser_reset,      codegen_reset,     chip_commands_reset,
-    memory_image_reset, symbols_reset, syntax_tree_reset, diagnostics_reset, driver_reset,
+    scanner_reset,     preprocessor_reset, parser_reset,      codegen_reset,     chip_commands_reset,
+    memory_image_reset, symbols_reset,     syntax_tree_reset, diagnostics_reset, run_files_reset,
+    driver_reset,
 };
 
 }  // namespace
@@ -318,12 +383,16 @@ int cuegen_main(int argc, char** argv) {
         the_options.info_sink = console_line_writer;
         the_options.trace_sink = console_writer;
         parse_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
+        register_outputs();
         open_log_file();
         compile_script(&the_options);
+        write_dependencies();
     } catch (const run_exit& exit) {
         status = exit.status;
     }
-    close_log_file();
+    // A run that refused to replace a file writes no log either.
+    if (status == ERR_OUTPUT_IS_INPUT) abandon_log_file();
+    else close_log_file();
     if (script_file) {
         std::fclose(script_file);
         script_file = nullptr;

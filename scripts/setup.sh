@@ -6,6 +6,8 @@ set -eu
 # libsoxr resamples for cueplay; expat parses its pictures in the tests.
 # Further package names given as arguments are installed too (the benchmarks' peers).
 packages="cmake g++ make ninja-build flex bison libgtest-dev libgmock-dev clang libclang-rt-dev pkg-config libsoxr-dev libexpat1-dev $*"
+# lintian checks the Debian package that the package test builds.
+packages="$packages lintian"
 missing=""
 # scdoc and man-db (with groff-base) make and check the manual pages; dpkg-dev
 # and file let CPack build the Debian package with computed dependencies.

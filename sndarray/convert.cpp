@@ -2,12 +2,12 @@
 #include "convert.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "adpcm_encoder.h"
 #include "converter_errors.h"
 #include "converter_options.h"
+#include "dependency_file.h"
+#include "file_identity.h"
 #include "include_writer.h"
 #include "output_file.h"
 #include "wav_reader.h"
@@ -29,19 +29,33 @@ void close_after_error(open_files& files) {
     output_abandon(files.output);
 }
 
-// True when both names lead to one existing file (opening the output would wipe the input).
-bool same_file(const char* input_name, const char* output_name) {
-    std::error_code error;
-    return std::filesystem::equivalent(input_name, output_name, error) && !error;
+// Refuses an output that names the input or the other output (error 18).
+void check_outputs() {
+    file_set files;
+    file_set_add(files, conversion.input_name);
+    for (const char* output : {conversion.output_name, conversion.dependency_file}) {
+        if (!output) continue;
+        if (file_set_find(files, output)) converter_error(SND_ERR_OUTPUT_IS_INPUT, output);
+        file_set_add(files, output);
+    }
+}
+
+// After a successful conversion: the make rule of the output and its input.
+void write_dependencies() {
+    if (!conversion.dependency_file) return;
+    switch (write_dependency_file(conversion.dependency_file, conversion.output_name, {conversion.input_name})) {
+    case DEPENDENCY_WRITTEN: return;
+    case DEPENDENCY_CANNOT_OPEN: converter_error(SND_ERR_CANT_OPEN, conversion.dependency_file);
+    case DEPENDENCY_WRITE_FAILED: converter_error(SND_ERR_WRITE, conversion.dependency_file);
+    }
 }
 
 // The conversion itself, with `files` recording what is open.
 void convert_with(open_files& files) {
     files.input = std::fopen(conversion.input_name, "rb");
     if (!files.input) converter_error(SND_ERR_CANT_OPEN, conversion.input_name);
+    check_outputs();
     if (conversion.output_name) {
-        if (same_file(conversion.input_name, conversion.output_name))
-            converter_error(SND_ERR_CANT_OPEN, conversion.output_name);
         if (!output_open(files.output, conversion.output_name, "w"))
             converter_error(SND_ERR_CANT_OPEN, conversion.output_name);
     } else {
@@ -61,6 +75,7 @@ void convert_with(open_files& files) {
 
     // An output file replaces the old one only now; standard output is flushed.
     if (!output_commit(files.output)) converter_error(SND_ERR_WRITE, conversion.output_name);
+    write_dependencies();
 
     std::fprintf(message_stream, "\nGenerated %ld bytes of data assigned to %s\n", total, conversion.variable_name);
 }

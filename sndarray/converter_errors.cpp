@@ -27,6 +27,8 @@ const char* const error_texts[] = {
     "I/O Error while writing \"%s\"\n",
     "No input file specified\n",
     "Invalid array name, \"%s\"\n",
+    "Output file is also the input, \"%s\"\n",
+    "A dependency file (--deps) needs an output file name\n",
 };
 
 const char* const warning_texts[] = {

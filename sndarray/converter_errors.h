@@ -22,6 +22,8 @@ enum converter_error_code {
     SND_ERR_WRITE = 15,             // value: output name
     SND_ERR_NO_INPUT = 16,
     SND_ERR_INVALID_NAME = 17,      // value: the array name
+    SND_ERR_OUTPUT_IS_INPUT = 18,   // value: the output's name
+    SND_ERR_DEPS_NEED_OUTPUT = 19,
 };
 
 // Warning codes.

@@ -2,10 +2,12 @@
 #include "converter_options.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string_view>
 
 #include "converter_errors.h"
+#include "tools_version.h"
 
 converter_options conversion;
 
@@ -42,6 +44,23 @@ void parse_option_group(const char* letters) {
             converter_error(SND_ERR_UNKNOWN_OPTION, shown);
         }
         }
+    }
+}
+
+// One argument starting with "--".
+void parse_long_option(const char* argument) {
+    const std::string_view word = argument, deps = "--deps=";
+    if (word == "--help") {
+        print_converter_usage();
+        print_converter_long_options();
+        end_conversion(0);
+    } else if (word == "--version") {
+        std::fprintf(message_stream, "sndarray %s\n", tools_version);
+        end_conversion(0);
+    } else if (word.size() > deps.size() && word.substr(0, deps.size()) == deps) {
+        conversion.dependency_file = argument + deps.size();
+    } else {
+        converter_error(SND_ERR_UNKNOWN_OPTION, argument);
     }
 }
 
@@ -84,13 +103,16 @@ void converter_options_reset() {
 void parse_converter_options(int count, char* const* arguments) {
     for (int i = 0; i < count; ++i) {
         const char* argument = arguments[i];
-        if (argument[0] == '-') parse_option_group(argument + 1);
+        if (argument[0] == '-' && argument[1] == '-') parse_long_option(argument);
+        else if (argument[0] == '-') parse_option_group(argument + 1);
         else if (conversion.input_name == nullptr) conversion.input_name = argument;
         else if (conversion.output_name == nullptr) conversion.output_name = argument;
         else converter_error(SND_ERR_TOO_MANY_FILES, argument);
     }
     if (conversion.input_name == nullptr) converter_error(SND_ERR_NO_INPUT);
     check_encoding_flags();
+    // A make rule needs the output's name as its target.
+    if (conversion.dependency_file && !conversion.output_name) converter_error(SND_ERR_DEPS_NEED_OUTPUT);
     // The name goes into C source as it stands.
     if (!is_c_identifier(conversion.variable_name)) converter_error(SND_ERR_INVALID_NAME, conversion.variable_name);
 }
@@ -118,4 +140,11 @@ void print_converter_usage() {
     for (const char* line : lines) std::fputs(line, message_stream);
     std::fprintf(message_stream, "   %s -nDATA \"-tunsigned char\" MySong.wav MySong.h\n", program_name);
     std::fprintf(message_stream, "   %s -pe MySong.wav > MySong.h\n", program_name);
+}
+
+void print_converter_long_options() {
+    std::fputs("\nLong options:\n", message_stream);
+    std::fputs("   --deps=FILE - write the input as a make rule for the output file\n", message_stream);
+    std::fputs("   --help      - display this text and exit\n", message_stream);
+    std::fputs("   --version   - display the version and exit\n", message_stream);
 }

@@ -13,6 +13,7 @@ struct converter_options {
     bool flag_big_endian = false;
     bool flag_pcm12_packed = false;
     bool flag_pcm16 = false;
+    const char* dependency_file = nullptr;  // --deps: the make rule written after a successful run
 };
 
 // The options of the current run.
@@ -30,3 +31,5 @@ void parse_converter_options(int count, char* const* arguments);
 
 // Writes the usage text on the message stream.
 void print_converter_usage();
+// Writes the long options that --help adds to the usage text.
+void print_converter_long_options();

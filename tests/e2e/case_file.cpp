@@ -175,6 +175,12 @@ private:
             c.runs.back().line = number;
             program_given_ = true;
             args_given_ = false;
+        } else if (name == "link" || name == "symlink") {
+            std::istringstream words(value);
+            file_link link;
+            link.symbolic = name == "symlink";
+            if (!(words >> link.name >> link.target)) error(number, name + ": needs a new name and a target");
+            c.links.push_back(link);
         } else if (name == "no-trace-rerun") {
             if (value.empty()) error(number, "no-trace-rerun: needs a reason");
             c.untraced_reason = value.empty() ? "?" : value;
@@ -265,5 +271,11 @@ void write_case_inputs(const test_case& c, const std::string& dir) {
         if (b.kind == BLOCK_FILE) write_text_file(path, b.text);
         else if (b.kind == BLOCK_FILE_HEX) write_file(path, parse_hex(b.text));
         else write_file(path, make_wav_block(b));
+    }
+    for (const file_link& link : c.links) {
+        std::filesystem::path path = std::filesystem::path(dir) / link.name;
+        std::filesystem::create_directories(path.parent_path());
+        if (link.symbolic) std::filesystem::create_symlink(link.target, path);
+        else std::filesystem::create_hard_link(std::filesystem::path(dir) / link.target, path);
     }
 }

@@ -39,10 +39,19 @@ struct run_spec {
     int last_line = 0;            // the run's last directive or block end
 };
 
+// A second name for an input file, made after the files: a hard link or a
+// symbolic link.
+struct file_link {
+    bool symbolic = false;
+    std::string name;    // the new name
+    std::string target;  // the existing file (for a symbolic link: the link's text)
+};
+
 struct test_case {
     std::string name;
     int line = 0;
     std::vector<block> inputs;
+    std::vector<file_link> links;
     std::vector<run_spec> runs;  // the first run, then each "then:" run
     std::string untraced_reason;  // set by "no-trace-rerun:"
     std::vector<std::string> errors;  // format errors: the case fails
@@ -57,7 +66,8 @@ struct case_file {
 
 case_file parse_case_file(const std::string& path);
 
-// Writes the case's input files (file, file-hex and wav blocks) into `dir`.
+// Writes the case's input files (file, file-hex and wav blocks) into `dir`,
+// then makes its links.
 void write_case_inputs(const test_case& c, const std::string& dir);
 // The bytes of a file-hex block or an output-hex expectation.
 std::vector<uint8_t> parse_hex(const std::string& text);

@@ -28,6 +28,8 @@
 //                                     directory after the runs before it; the args:,
 //                                     status:, absent: and expected blocks that follow
 //                                     belong to it
+//   link: copy.svs song.svs           a hard link made after the input files
+//   symlink: alias.svs song.svs       a symbolic link (the second word is its text)
 //   no-trace-rerun: reason            see the traced second run below
 //
 // Every block ends with a line "--- end"; each line between the header and

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian package from a build tree with CPack, checks its control
-# fields and file list, unpacks it into a temporary root and runs each
-# program from there.
+# fields and file list, runs lintian on it (any error fails), unpacks it into
+# a temporary root, checks that the installed documents' links resolve there
+# and runs each program from there.
 #   deb_test.sh CPACK BUILD_DIR PACKAGE VERSION PROGRAM...
 set -eu
 cpack="$1" build="$2" package="$3" version="$4"
@@ -35,12 +36,29 @@ expect_file ./usr/share/man/man5/svs.5.gz
 expect_file ./usr/share/vim/vimfiles/syntax/svs.vim
 expect_file ./usr/share/vim/vimfiles/ftdetect/svs.vim
 expect_file "$doc/README.md"
-expect_file "$doc/reference.md"
+expect_file "$doc/docs/reference.md"
+expect_file "$doc/docs/timeline.svg"
+expect_file "$doc/copyright"
+expect_file "$doc/changelog.gz"
+expect_file "$doc/examples/Makefile"
 expect_file "$doc/examples/jingle.svs"
 expect_file "$doc/editors/textmate/svs.tmLanguage.json"
 
+# Errors fail; warnings and notes are shown.
+lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian found errors"; }
+grep -v 'running with root privileges' "$work/lintian" >&2 || true
+
 root="$work/root"
 dpkg -x "$deb" "$root"
+
+# Every relative link of the installed documents leads to an installed file.
+for page in "$root/$doc/README.md" "$root/$doc/docs/reference.md"; do
+    grep -o '](\([^)#]*\)[)#]' "$page" | sed 's/^](//; s/[)#]$//' | grep -v '^[a-z]*:' | sort -u |
+        while read -r target; do
+            [ -z "$target" ] || [ -e "$(dirname "$page")/$target" ] ||
+                fail "$(basename "$page") links to $target, which is not installed"
+        done
+done
 bin="$root/usr/bin"
 for program in "$@"; do
     status=0

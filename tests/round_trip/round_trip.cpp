@@ -42,9 +42,18 @@ std::string quoted(const std::string& text) {
 // Runs a program of the build in `dir`; returns its exit status.
 int run(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
         const std::string& log) {
-    std::string command = "cd " + quoted(dir) + " && " + quoted(bin_dir + "/" + program);
-    for (const std::string& a : args) command += " " + quoted(a);
-    command += " >>" + quoted(log) + " 2>&1";
+    // Appended piece by piece: a literal + a temporary draws a false -Wrestrict from GCC 12.
+    std::string command = "cd ";
+    command += quoted(dir);
+    command += " && ";
+    command += quoted(bin_dir + "/" + program);
+    for (const std::string& a : args) {
+        command += ' ';
+        command += quoted(a);
+    }
+    command += " >>";
+    command += quoted(log);
+    command += " 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
 }

@@ -94,7 +94,9 @@ TEST(Phrases, At4097thPhraseError37AndOffsetsRelocate) {
     start_run(16, true, 65536, true);
     const int stop = 0x01;
     for (uint32_t i = 0; i < max_phrase_count; ++i) {
-        begin_phrase("s.svs", 5, ("p" + std::to_string(i)).c_str());
+        std::string name = "p";  // appended: "p" + a temporary draws a false -Wrestrict from GCC 12
+        name += std::to_string(i);
+        begin_phrase("s.svs", 5, name.c_str());
         emit_command("s.svs", 6, 1, &stop);
     }
     EXPECT_EQ(run_status([] { begin_phrase("s.svs", 7, "last()"); }), ERR_TOO_MANY_PHRASES);

@@ -42,12 +42,17 @@ protected:
         for (uint32_t i = 0; i + 1 < image_buffer.length; i += 2) {
             uint32_t word = image_buffer.data[i] | (image_buffer.data[i + 1] << 8);
             if (!out.empty()) out += ' ';
-            if ((word & 3) == 3)
-                out += "T" + std::to_string(word >> 2);
-            else if ((word & 0xF) == CMD_SETDURATION)
-                out += "D" + std::to_string(word >> 4);
-            else
+            // The letter and the number appended one by one: "T" + a temporary
+            // draws a false -Wrestrict from GCC 12.
+            if ((word & 3) == 3) {
+                out += 'T';
+                out += std::to_string(word >> 2);
+            } else if ((word & 0xF) == CMD_SETDURATION) {
+                out += 'D';
+                out += std::to_string(word >> 4);
+            } else {
                 out += "?";
+            }
         }
         return out;
     }

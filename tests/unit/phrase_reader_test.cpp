@@ -14,7 +14,10 @@ svi_image image_of(const std::vector<uint32_t>& offsets, const std::vector<uint8
     const uint32_t a = width / 8;
     const uint32_t table = a * static_cast<uint32_t>(offsets.size());
     for (size_t i = 0; i < offsets.size(); ++i) {
-        image.phrases.push_back({"p" + std::to_string(i) + "()", table + offsets[i]});
+        std::string name = "p";  // appended: "p" + a temporary draws a false -Wrestrict from GCC 12
+        name += std::to_string(i);
+        name += "()";
+        image.phrases.push_back({name, table + offsets[i]});
         for (uint32_t b = 0; b < a; ++b) image.bytes.push_back(static_cast<uint8_t>((table + offsets[i]) >> (8 * b)));
     }
     image.bytes.insert(image.bytes.end(), data.begin(), data.end());

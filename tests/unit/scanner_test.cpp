@@ -75,13 +75,14 @@ TEST(Scanner, CrLfIsOneLineEndWhereverTheReadsSplitIt) {
 }
 
 TEST(Scanner, StringsHoldAtMost1023Characters) {
-    std::string full(1023, 'a');
+    // Named strings: a literal prepended to a temporary string draws a false
+    // -Wrestrict from GCC 12 at -O3.
+    const std::string full(1023, 'a'), short_a(1021, 'a'), half_a(600, 'a'), half_b(600, 'b');
     scanner_test::scan_result result = scan("\"" + full + "\"\n");
     EXPECT_EQ(result.tokens, "string(" + full + ")");
-    result = scan("\"" + std::string(1021, 'a') + "$$$^\"\n");
+    result = scan("\"" + short_a + "$$$^\"\n");
     EXPECT_EQ(result.status, -1000);
-    for (std::string text : {"\"" + full + "a\"\n", "\"" + full + "$$\"\n", "\"" + std::string(600, 'a') + "$$" +
-                                                                           std::string(600, 'b') + "\"\n"}) {
+    for (std::string text : {"\"" + full + "a\"\n", "\"" + full + "$$\"\n", "\"" + half_a + "$$" + half_b + "\"\n"}) {
         result = scan(text);
         EXPECT_EQ(result.status, ERR_LINE_TOO_LONG);
         EXPECT_EQ(captured.errors, "ERROR (t.svs;1): Input line too long\n\n");

@@ -50,8 +50,12 @@ TEST(SyntaxTree, LongListsKeepTheirOrderAndLines) {
     constexpr int count = 1000;
     auto value = [](int k) { return 100 + k * 37 % 3000; };
     std::string script = "# list notes [";
-    for (int k = 0; k < count; ++k)
-        script += (k % 16 == 0 ? "\n" : " ") + std::to_string(value(k)) + (k + 1 < count ? "," : "");
+    for (int k = 0; k < count; ++k) {
+        // Appended piece by piece: a literal + a temporary draws a false -Wrestrict from GCC 12.
+        script += k % 16 == 0 ? "\n" : " ";
+        script += std::to_string(value(k));
+        script += k + 1 < count ? "," : "";
+    }
     const int list_end = 3 + (count - 1) / 16;  // the line of "]"
     script += "\n]\nsequence melody\n";
     const int first_tone = list_end + 2;
@@ -97,8 +101,11 @@ TEST(SyntaxTree, LongListsKeepTheirOrderAndLines) {
         EXPECT_EQ(traced_tones[count + k], input + ":" + std::to_string(walk) + ": playtone(" +
                                                std::to_string(value(k)) + ");");
     }
-    EXPECT_NE(captured.trace.find(":" + std::to_string(walk - 1) + ": length(notes) -> " + std::to_string(count)),
-              std::string::npos);
+    std::string length_line = ":";
+    length_line += std::to_string(walk - 1);
+    length_line += ": length(notes) -> ";
+    length_line += std::to_string(count);
+    EXPECT_NE(captured.trace.find(length_line), std::string::npos);
 }
 
 TEST(SyntaxTree, DumpIndentsChildrenAndShowsTextsAndValues) {
