@@ -50,10 +50,6 @@ std::string phrase_c_constants(const loaded_image& image, const std::string& pre
 void write_c_header(const loaded_image& image, const std::string& file_name, const std::string& prefix_source,
                     text_sink& out);
 
-// Unique names for the phrases' enumerators under `prefix`; each also takes
-// NAME_ADDRESS.
-std::vector<std::string> phrase_identifiers(const svi_image& image, const std::string& prefix);
-
 // A text as a C identifier: letters, digits and '_' kept (letters in upper
 // case), every other byte '_', trailing '_' dropped; a leading digit gets '_'.
 std::string c_identifier(const std::string& text);
