@@ -19,6 +19,7 @@
 #      adds to cuevoice, against real time; and its SNR gain on speech
 #  13. a 1 MB MIDI file (4 tracks of chords): cuetune converting it vs python3
 #      with mido reading it
+#  14. the 16 MiB PCM image as C source: cuedump -C vs xxd -i on the image bytes
 # Installs missing peers (Debian packages), builds a Release build in
 # build-bench/, and prints each run, the medians, the ratios and the goals.
 # Exit status 0 when every goal is met, 1 when one is missed.
@@ -396,6 +397,13 @@ echo "== 13. MIDI: a $(size_of big.mid)-byte MIDI file ($reps runs each)"
 benchmark "cuetune|big.svs|/dev/null|$cuetune big.mid big.svs" \
           "mido|/dev/null|/dev/null|$mido_python read_midi.py big.mid"
 ratio_goal cuetune mido 0.5 "13. MIDI cuetune/python3 mido"
+
+echo
+echo "== 14. C source: the $image_bytes-byte PCM image as a C array ($reps runs each)"
+benchmark "cuedump-C|long.c|/dev/null|$cuedump -C long.svi long.c" \
+          "xxd-i|image.c|image.c|xxd -i image.bin"
+ratio_goal cuedump-C xxd-i 0.15 "14. C source cuedump -C/xxd -i"
+memory_goal cuedump-C $image_bytes "5. memory cuedump -C"
 
 echo
 echo "== summary                          ours       peer      ratio    goal"

@@ -21,17 +21,21 @@ std::string statement_text(const decoded_command& command) {
     return out + ");";
 }
 
-std::string tone_description(int32_t tone) {
-    if (tone <= 0) return "rest";
+tone_pitch nearest_pitch(int32_t tone) {
     static const char* const names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     const double hz = tone / tone_per_hz;
     const double key = 69.0 + 12.0 * std::log2(hz / 440.0);
     const long nearest = std::lround(key);
     const long cents = std::lround(100.0 * (key - static_cast<double>(nearest)));
     const long octave = (nearest >= 0 ? nearest / 12 : (nearest - 11) / 12) - 1;
-    const long pitch = nearest - 12 * (octave + 1);
+    return {hz, names[nearest - 12 * (octave + 1)], octave, cents};
+}
+
+std::string tone_description(int32_t tone) {
+    if (tone <= 0) return "rest";
+    const tone_pitch pitch = nearest_pitch(tone);
     char text[80];
-    std::snprintf(text, sizeof text, "%.2f Hz, %s%ld %+ld cents", hz, names[pitch], octave, cents);
+    std::snprintf(text, sizeof text, "%.2f Hz, %s%ld %+ld cents", pitch.hz, pitch.note, pitch.octave, pitch.cents);
     return text;
 }
 

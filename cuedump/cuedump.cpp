@@ -10,13 +10,17 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "c_header.h"
 #include "chip_encoding.h"
 #include "decompiler.h"
 #include "dump_options.h"
 #include "file_identity.h"
 #include "image_check.h"
+#include "json_listing.h"
 #include "listing.h"
+#include "memory_bytes.h"
 #include "output_file.h"
 #include "tools_version.h"
 #include "wav_writer.h"
@@ -142,6 +146,29 @@ int write_wavs(const std::string& directory, const std::vector<side_wav>& wavs, 
     return 0;
 }
 
+// Checks what the outputs of --json, -b and -C need before anything is
+// written (the output is known not to be the image); a status, or 0 to go on.
+int check_image_output(const dump_options& options, const loaded_image& image, std::string& array_name) {
+    if (options.mode == MODE_JSON) return 0;
+    if (!size_field_matches(image))
+        return failure(options.image, "the size field does not match the data: no memory bytes are written");
+    if (options.mode == MODE_BYTES) {
+        if (options.output.empty() && isatty(STDOUT_FILENO))
+            return usage_error("-b writes binary data: give an output file or a pipe");
+        return 0;
+    }
+    if (image.image.bytes.empty()) return failure(options.image, "the image holds no bytes: no C array can hold it");
+    if (options.array_name.empty()) {
+        array_name = array_name_from_file(options.output.empty() ? options.image : options.output);
+    } else if (is_plain_c_identifier(options.array_name)) {
+        array_name = options.array_name;
+    } else {
+        return usage_error("-n " + options.array_name +
+                           ": not a plain C identifier (letters, digits and '_', no leading digit or '_', no keyword)");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int run_cuedump(int argc, char** argv) {
@@ -167,6 +194,16 @@ int run_cuedump(int argc, char** argv) {
     loaded_image image;
     if (!load_image_file(options.image, options.address_width, host, image)) return 1;
     for (const image_finding& finding : check_image(image)) report(&messages, false, finding.what);
+    if (options.has_max_bytes && image.image.bytes.size() > options.max_bytes) {
+        std::fprintf(stderr, "cuedump: %s: the image is %zu bytes, more than the %llu bytes that --max-bytes allows\n",
+                     options.image.c_str(), image.image.bytes.size(),
+                     static_cast<unsigned long long>(options.max_bytes));
+        return 3;
+    }
+    std::string array_name;
+    if (options.mode == MODE_JSON || options.mode == MODE_BYTES || options.mode == MODE_C_SOURCE) {
+        if (const int status = check_image_output(options, image, array_name)) return status;
+    }
 
     text_sink text;
     decompiled_script script;
@@ -191,12 +228,18 @@ int run_cuedump(int argc, char** argv) {
     }
 
     output_file out;
-    if (!open_output(out, options.output, "w"))
+    const bool binary = options.mode == MODE_BYTES;
+    if (!open_output(out, options.output, binary ? "wb" : "w"))
         return failure(options.output, std::string("cannot open: ") + std::strerror(errno));
     text.file = out.stream;
     if (options.mode == MODE_LISTING) write_listing(image, options.image, options.verbose, text);
+    if (options.mode == MODE_JSON) write_json_listing(image, options.image, options.verbose, text);
     const std::string shown = options.output.empty() ? "<stdout>" : options.output;
-    if (!sink_flush(text)) {
+    bool written = true;
+    if (options.mode == MODE_BYTES) written = write_raw_bytes(image, out.stream);
+    if (options.mode == MODE_C_SOURCE)
+        written = write_c_source(image, last_component(options.image), array_name, out.stream);
+    if (!written || !sink_flush(text)) {
         output_abandon(out);
         return failure(shown, "write failed");
     }

@@ -7,6 +7,9 @@ enum dump_mode {
     MODE_LISTING,
     MODE_HEADER,   // -c
     MODE_SCRIPT,   // -s
+    MODE_JSON,     // --json
+    MODE_BYTES,    // -b
+    MODE_C_SOURCE, // -C
 };
 
 struct dump_options {
@@ -15,6 +18,9 @@ struct dump_options {
     uint32_t address_width = 0;    // -a 16 / -a 24; 0 when not given
     bool help = false;             // -h, --help
     bool version = false;          // --version
+    std::string array_name;        // -n: the C array's name for -C; empty: from the file name
+    bool has_max_bytes = false;    // --max-bytes given
+    uint64_t max_bytes = 0;        // --max-bytes: the largest image accepted
     std::string image;
     std::string output;            // empty: standard output
 };

@@ -45,25 +45,10 @@ void put_line(listing_context& c, uint32_t address, uint32_t length, const std::
     sink_put(c.out, text + "\n");
 }
 
-// The time a phrase's commands play: tone durations and samples at 8000 Hz.
+// The time a phrase's commands play, in seconds.
 double playing_seconds(const std::vector<phrase_item>& items) {
-    uint64_t milliseconds = 0;
-    uint64_t samples = 0;
-    int32_t duration = 0;
-    for (const phrase_item& item : items) {
-        if (item.kind == ITEM_PCM_RUN) {
-            samples += item.sample_count;
-            continue;
-        }
-        switch (item.command.kind) {
-        case KIND_RESET: duration = 0; break;
-        case KIND_SETDURATION: duration = item.command.operands[0]; break;
-        case KIND_PLAYTONE: milliseconds += static_cast<uint64_t>(duration); break;
-        case KIND_PLAYADPCM: samples += item.sample_count; break;
-        default: break;
-        }
-    }
-    return static_cast<double>(milliseconds) / 1000.0 + static_cast<double>(samples) / chip_rate;
+    const playing_time time = items_playing_time(items);
+    return static_cast<double>(time.milliseconds) / 1000.0 + static_cast<double>(time.samples) / chip_rate;
 }
 
 void put_items(listing_context& c, const std::vector<phrase_item>& items) {
@@ -95,6 +80,25 @@ void put_items(listing_context& c, const std::vector<phrase_item>& items) {
 }
 
 }  // namespace
+
+playing_time items_playing_time(const std::vector<phrase_item>& items) {
+    playing_time time;
+    int32_t duration = 0;
+    for (const phrase_item& item : items) {
+        if (item.kind == ITEM_PCM_RUN) {
+            time.samples += item.sample_count;
+            continue;
+        }
+        switch (item.command.kind) {
+        case KIND_RESET: duration = 0; break;
+        case KIND_SETDURATION: duration = item.command.operands[0]; break;
+        case KIND_PLAYTONE: time.milliseconds += static_cast<uint64_t>(duration); break;
+        case KIND_PLAYADPCM: time.samples += item.sample_count; break;
+        default: break;
+        }
+    }
+    return time;
+}
 
 void write_listing(const loaded_image& loaded, const std::string& file_name, bool verbose, text_sink& out) {
     const svi_image& image = loaded.image;

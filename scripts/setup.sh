@@ -12,8 +12,10 @@ missing=""
 # scdoc and man-db (with groff-base) make and check the manual pages; dpkg-dev
 # and file let CPack build the Debian package with computed dependencies.
 packages="$packages scdoc man-db groff-base dpkg-dev file"
-# python3 makes the examples' WAV and MIDI files, which a test remakes.
-packages="$packages python3"
+# python3 makes the examples' WAV and MIDI files, which a test remakes, and
+# reads cuedump's JSON listings with a real JSON parser; srecord's srec_cat
+# reads HEX files for the check of cuedump's memory bytes.
+packages="$packages python3 srecord"
 # libsndfile reads every sound file format for cuevoice.
 packages="$packages libsndfile1-dev"
 for p in $packages; do

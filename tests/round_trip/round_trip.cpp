@@ -2,10 +2,15 @@
 // cuegen makes from a script comes back byte for byte when cuedump -s turns
 // it into a script and cuegen compiles that script.
 //
-//   round_trip --bin DIR [--examples DIR] [--cases DIR]
+//   round_trip --bin DIR [--examples DIR] [--cases DIR] [--json-check SCRIPT]
 //
 // Sources: the example scripts, every image that a cuegen run of the
 // end-to-end cases writes, and generated scripts.
+//
+// Each image is also written as memory bytes (cuedump -b), which must equal
+// the svi file's image and, for a script compiled both ways, the HEX file's
+// data; and as a JSON listing (cuedump --json), which --json-check SCRIPT
+// (tests/round_trip/check_json.py) reads with a JSON parser at the end.
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +31,7 @@ namespace {
 std::string bin_dir;
 int checked = 0;
 std::vector<std::string> failures;
+std::vector<std::string> json_listings;  // beside each, its memory bytes as .bin
 
 std::string quoted(const std::string& text) {
     std::string out = "'";
@@ -52,33 +58,66 @@ int run(const std::string& dir, const std::string& program, const std::vector<st
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
 }
 
+// The image bytes of an svi file: what follows the header, the names and
+// the size field.
+std::vector<uint8_t> svi_image_bytes(const std::vector<uint8_t>& file) {
+    if (file.size() < 4) return {};
+    size_t at = 4;
+    for (unsigned count = file[2] | (file[3] << 8); count > 0 && at < file.size(); --count) at += 1 + file[at];
+    at += 4;
+    return at <= file.size() ? std::vector<uint8_t>(file.begin() + static_cast<long>(at), file.end())
+                             : std::vector<uint8_t>{};
+}
+
+// Writes the image's memory bytes and JSON listing into `back`; the bytes
+// of an svi image must be its image. Returns the memory bytes' file, or "".
+std::string check_outputs(const std::string& label, const std::string& dir, const std::string& image,
+                          const std::vector<uint8_t>& original, bool hex, const std::string& back) {
+    const std::string log = back + "/log";
+    const std::string bytes = back + "/listing.bin";
+    if (run(dir, "cuedump", {"-b", image, bytes}, log) != 0 ||
+        run(dir, "cuedump", {"--json", image, back + "/listing.json"}, log) != 0) {
+        failures.push_back(label + ": cuedump -b or --json failed\n" +
+                           std::string(read_file(log).begin(), read_file(log).end()));
+        return "";
+    }
+    json_listings.push_back(back + "/listing.json");
+    if (!hex && read_file(bytes) != svi_image_bytes(original))
+        failures.push_back(label + ": cuedump -b does not give the svi file's image (kept in " + back + ")");
+    return bytes;
+}
+
 // Decompiles the image at dir/image, compiles the script in a folder of its
-// own and compares the bytes.
-void check_image(const std::string& label, const std::string& dir, const std::string& image) {
+// own and compares the bytes; checks the image's other outputs. Returns the
+// file of its memory bytes, or "".
+std::string check_image(const std::string& label, const std::string& dir, const std::string& image) {
     const std::vector<uint8_t> original = read_file(dir + "/" + image);
-    if (original.empty()) return;
+    if (original.empty()) return "";
     ++checked;
     const bool hex = original[0] == ':';
     const std::string back = dir + "/back_" + std::to_string(checked);
     fs::create_directories(back);
     const std::string log = back + "/log";
+    const std::string memory_bytes = check_outputs(label, dir, image, original, hex, back);
     if (run(dir, "cuedump", {"-s", image, back + "/back.svs"}, log) != 0) {
         failures.push_back(label + ": cuedump -s failed\n" + std::string(read_file(log).begin(), read_file(log).end()));
-        return;
+        return memory_bytes;
     }
     std::vector<std::string> args = {"-w", "back.svs", hex ? "back.hex" : "back.svi"};
     if (hex) args.insert(args.begin(), "-x");
     if (run(back, "cuegen", args, log) != 0) {
         const std::vector<uint8_t> text = read_file(log);
         failures.push_back(label + ": the decompiled script does not compile\n" + std::string(text.begin(), text.end()));
-        return;
+        return memory_bytes;
     }
     if (read_file(back + "/" + (hex ? "back.hex" : "back.svi")) != original)
         failures.push_back(label + ": the image does not come back byte for byte (kept in " + back + ")");
+    return memory_bytes;
 }
 
 // Compiles a script (svi and HEX) and checks both images.
 void check_script(const std::string& label, const std::string& dir, const std::string& script) {
+    std::string memory_bytes[2];  // of the svi and the HEX image
     for (bool hex : {false, true}) {
         const std::string image = std::string("image") + (hex ? ".hex" : ".svi");
         std::vector<std::string> args = {"-w", script, image};
@@ -87,7 +126,24 @@ void check_script(const std::string& label, const std::string& dir, const std::s
             failures.push_back(label + ": the source script does not compile (see " + dir + "/cuegen.log)");
             return;
         }
-        check_image(label + (hex ? " (HEX)" : " (svi)"), dir, image);
+        memory_bytes[hex] = check_image(label + (hex ? " (HEX)" : " (svi)"), dir, image);
+    }
+    if (!memory_bytes[0].empty() && !memory_bytes[1].empty() && read_file(memory_bytes[0]) != read_file(memory_bytes[1]))
+        failures.push_back(label + ": the svi and the HEX image give different memory bytes (" + memory_bytes[0] + ", " +
+                           memory_bytes[1] + ")");
+}
+
+// Reads every JSON listing with the checker, a few hundred files at a time.
+void check_json_listings(const std::string& checker) {
+    for (size_t first = 0; first < json_listings.size(); first += 200) {
+        std::string command = "python3 " + quoted(checker);
+        for (size_t i = first; i < json_listings.size() && i < first + 200; ++i) {
+            const std::string& path = json_listings[i];
+            command += ' ';
+            command += quoted(path);
+        }
+        const int status = std::system(command.c_str());
+        if (status != 0) failures.push_back("JSON listings that the checker refuses (see above)");
     }
 }
 
@@ -182,6 +238,14 @@ std::vector<generated> generated_scripts() {
                                     "    " + std::string(260, 'q') + ";\n"),
                    {}});
 
+    // Names that are not UTF-8 (a lone byte, a surrogate, an overlong form, a
+    // cut sequence) beside valid UTF-8, a line break, a quote and a backslash.
+    out.push_back({"names with bytes that are not UTF-8",
+                   "sequence s(t)\n    stop;\nend\n" +
+                       playlist(16, "    s(\"caf\xE9 \xC3\xA9 \xED\xA0\x80 $^ \xC0\xAF q$\"b\\ \xF0\x9F\x8E\xB5 \xE2\x82\");\n"
+                                    "    s(\"\xFF\xFE\");\n"),
+                   {}});
+
     out.push_back({"repeated call texts with different content",
                    "# list notes [ 1072, 1203 ]\n"
                    "sequence u(x, y)\n    k = k + 1;\n    if k % 2\n        playtone(k);\n    end\n    stop;\nend\n"
@@ -212,15 +276,16 @@ void write_files(const std::string& dir, const std::vector<std::pair<std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string examples, cases;
+    std::string examples, cases, json_check;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--bin") bin_dir = fs::absolute(argv[i + 1]);
         else if (option == "--examples") examples = argv[i + 1];
         else if (option == "--cases") cases = argv[i + 1];
+        else if (option == "--json-check") json_check = argv[i + 1];
     }
     if (bin_dir.empty()) {
-        std::fprintf(stderr, "usage: round_trip --bin DIR [--examples DIR] [--cases DIR]\n");
+        std::fprintf(stderr, "usage: round_trip --bin DIR [--examples DIR] [--cases DIR] [--json-check SCRIPT]\n");
         return 2;
     }
     char pattern[] = "/tmp/round_trip_XXXXXX";
@@ -267,8 +332,9 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (!json_check.empty()) check_json_listings(json_check);
     for (const std::string& f : failures) std::fprintf(stderr, "FAIL %s\n", f.c_str());
-    std::printf("%d images checked, %zu failed\n", checked, failures.size());
+    std::printf("%d images checked, %zu JSON listings, %zu failed\n", checked, json_listings.size(), failures.size());
     if (failures.empty()) fs::remove_all(root);
     return failures.empty() ? 0 : 1;
 }
