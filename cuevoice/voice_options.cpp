@@ -1,5 +1,7 @@
 #include "voice_options.h"
 
+#include "command_line.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -45,13 +47,6 @@ enum option_id {
     OPT_SEARCH, OPT_INCLUDE, OPT_NAME, OPT_BUDGET, OPT_ADDRWIDTH, OPT_JSON, OPT_QUIET, OPT_HELP, OPT_VERSION,
 };
 
-struct option_row {
-    option_id id;
-    char short_name;  // 0: long form only
-    const char* long_name;
-    bool takes_value;
-};
-
 const option_row option_rows[] = {
     {OPT_CHANNEL, 'c', "channel", true},       {OPT_HIGHPASS, 'H', "highpass", true},
     {OPT_NORMALIZE, 'n', "normalize", true},   {OPT_KEEP_GAIN, 'k', "keep-gain", false},
@@ -81,7 +76,7 @@ bool parse_real(std::string_view text, double low, double high, double& value) {
 bool apply(const option_row& row, std::string_view value, const std::string& shown, voice_options& o,
            std::string& error) {
     int64_t number = 0;
-    switch (row.id) {
+    switch (static_cast<option_id>(row.id)) {
     case OPT_CHANNEL:
         if (!parse_integer(value, 1, 1024, number)) break;
         o.channel = static_cast<int>(number);
@@ -140,18 +135,6 @@ bool apply(const option_row& row, std::string_view value, const std::string& sho
     return false;
 }
 
-const option_row* find_short(char c) {
-    for (const option_row& row : option_rows)
-        if (row.short_name == c) return &row;
-    return nullptr;
-}
-
-const option_row* find_long(std::string_view name) {
-    for (const option_row& row : option_rows)
-        if (name == row.long_name) return &row;
-    return nullptr;
-}
-
 }  // namespace
 
 bool is_script_name(const std::string& name) {
@@ -170,56 +153,32 @@ bool is_script_name(const std::string& name) {
 }
 
 bool parse_voice_options(int argc, char** argv, voice_options& options, std::string& error) {
+    command_line_reader reader{option_rows, {argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0)}};
     int positional = 0;
-    bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!options_end && arg == "--") {
-            options_end = true;
-            continue;
-        }
-        if (options_end || arg.size() < 2 || arg[0] != '-') {
+    command_line_argument argument;
+    while (read_argument(reader, argument)) {
+        const std::string shown = option_name(argument);
+        switch (argument.kind) {
+        case ARGUMENT_POSITIONAL:
             if (positional >= 2) {
-                error = "too many arguments: " + std::string(arg);
+                error = "too many arguments: " + std::string(argument.text);
                 return false;
             }
-            (positional++ == 0 ? options.input_path : options.output_path) = arg;
+            (positional++ == 0 ? options.input_path : options.output_path) = argument.text;
             continue;
-        }
-        const option_row* row = nullptr;
-        std::string_view value;
-        bool attached = false;
-        if (arg[1] == '-') {
-            const size_t equals = arg.find('=');
-            row = find_long(arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2));
-            if (equals != std::string_view::npos) {
-                value = arg.substr(equals + 1);
-                attached = true;
-            }
-        } else {
-            row = find_short(arg[1]);
-            if (arg.size() > 2) {
-                value = arg.substr(2);
-                attached = true;
-            }
-        }
-        if (!row) {
-            error = "unknown option " + std::string(arg);
+        case ARGUMENT_UNKNOWN:
+            error = "unknown option " + std::string(argument.text);
             return false;
-        }
-        const std::string shown = arg[1] == '-' ? "--" + std::string(row->long_name) : "-" + std::string(1, arg[1]);
-        if (!row->takes_value && attached) {
-            error = shown + " takes no value: " + std::string(arg);
+        case ARGUMENT_UNWANTED_VALUE:
+            error = shown + " takes no value: " + std::string(argument.text);
             return false;
+        case ARGUMENT_MISSING_VALUE:
+            error = shown + " needs a value";
+            return false;
+        case ARGUMENT_OPTION:
+            break;
         }
-        if (row->takes_value && !attached) {
-            if (i + 1 >= argc) {
-                error = shown + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-        }
-        if (!apply(*row, value, shown, options, error)) return false;
+        if (!apply(*argument.row, argument.value, shown, options, error)) return false;
         if (options.help || options.version) return true;
     }
     if (options.input_path.empty()) {
