@@ -1,5 +1,7 @@
 #include "cueplay_options.h"
 
+#include "command_line.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -23,6 +25,14 @@ const char* const cueplay_help =
 
 namespace {
 
+enum option_id { OPT_WIDTH, OPT_PHRASE, OPT_RATE, OPT_GAP, OPT_TIMELINE, OPT_HELP, OPT_VERSION };
+
+const option_row option_rows[] = {
+    {OPT_WIDTH, 'a', nullptr, true},  {OPT_PHRASE, 'p', nullptr, true},   {OPT_RATE, 'r', nullptr, true},
+    {OPT_GAP, 'g', nullptr, true},    {OPT_TIMELINE, 's', nullptr, true}, {OPT_HELP, 'h', "help", false},
+    {OPT_VERSION, 0, "version", false},
+};
+
 // A decimal number within [low, high], the whole text.
 bool parse_number(std::string_view text, uint32_t low, uint32_t high, uint32_t& value) {
     const char* end = text.data() + text.size();
@@ -37,23 +47,19 @@ const char* missing_value(char option) {
     case 'p': return "-p needs a phrase index or name";
     case 'r': return "-r needs a sample rate";
     case 'g': return "-g needs a gap in ms";
-    case 's': return "-s needs a file name";
-    default: return nullptr;  // an option without a value, or none at all
+    default: return "-s needs a file name";
     }
 }
 
 }  // namespace
 
 bool parse_cueplay_options(int argc, char** argv, cueplay_options& options, std::string& error) {
+    command_line_reader reader{option_rows, {argv + 1, static_cast<size_t>(argc > 0 ? argc - 1 : 0)}};
     int positional = 0;
-    bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!options_end && arg == "--") {
-            options_end = true;
-            continue;
-        }
-        if (options_end || arg.size() < 2 || arg[0] != '-') {
+    command_line_argument argument;
+    while (read_argument(reader, argument)) {
+        const std::string_view arg = argument.text;
+        if (argument.kind == ARGUMENT_POSITIONAL) {
             std::string& target = positional == 0 ? options.image_path : options.output_path;
             if (positional++ >= 2) {
                 error = std::string("too many arguments: ").append(arg);
@@ -62,29 +68,27 @@ bool parse_cueplay_options(int argc, char** argv, cueplay_options& options, std:
             target = arg;
             continue;
         }
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            return true;
-        }
-        if (arg == "--version") {
-            options.version = true;
-            return true;
-        }
-        const char letter = arg[1];
-        const char* const missing = letter == '-' ? nullptr : missing_value(letter);
-        if (!missing) {
+        // A value attached to -h or --help makes an option this program does not know.
+        if (argument.kind == ARGUMENT_UNKNOWN || argument.kind == ARGUMENT_UNWANTED_VALUE) {
             error = std::string("unknown option ").append(arg);
             return false;
         }
-        // The value, attached or the next argument; `shown` as typed, for messages.
-        std::string_view value = arg.substr(2);
-        std::string shown(arg);
-        if (value.empty() && i + 1 < argc) {
-            value = argv[++i];
-            shown.append(" ").append(value);
+        const int id = argument.row->id;
+        if (id == OPT_HELP) {
+            options.help = true;
+            return true;
         }
+        if (id == OPT_VERSION) {
+            options.version = true;
+            return true;
+        }
+        const char letter = argument.row->short_name;
+        // The value, attached or the next argument; `shown` as typed, for messages.
+        const std::string_view value = argument.value;
+        std::string shown(arg);
+        if (!argument.attached && argument.kind == ARGUMENT_OPTION) shown.append(" ").append(value);
         if (value.empty()) {
-            error = missing;
+            error = missing_value(letter);
             return false;
         }
         switch (letter) {
