@@ -2,6 +2,8 @@
 // as the next argument, long ones after '=' or as the next argument.
 #include "tune_options.h"
 
+#include "command_line.h"
+
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -34,13 +36,6 @@ namespace {
 enum option_id {
     OPT_NAME, OPT_TRACKS, OPT_CHANNELS, OPT_DRUMS, OPT_TRANSPOSE, OPT_TEMPO, OPT_POLYPHONY,
     OPT_GAP, OPT_MIN_NOTE, OPT_MIN_REST, OPT_VELOCITY, OPT_REPORT, OPT_COMPAT, OPT_HELP, OPT_VERSION,
-};
-
-struct option_row {
-    option_id id;
-    char short_name;
-    const char* long_name;
-    bool takes_value;
 };
 
 const option_row option_table[] = {
@@ -100,7 +95,7 @@ bool apply_option(const option_row& row, std::string_view value, tune_options& o
     const std::string shown = std::string("--") + row.long_name;
     long number = 0;
     std::vector<long> list;
-    switch (row.id) {
+    switch (static_cast<option_id>(row.id)) {
     case OPT_NAME:
         options.name = value;
         return true;
@@ -196,59 +191,33 @@ const char* rule_name(polyphony_rule rule) {
 bool parse_tune_options(int count, char* const* arguments, tune_options& options, std::string& error) {
     options = tune_options{};
     int positional = 0;
-    bool options_end = false;
     bool arrangement_given = false;
     std::string arrangement_option;
-    for (int i = 0; i < count; ++i) {
-        const std::string_view arg = arguments[i];
-        if (!options_end && arg == "--") {
-            options_end = true;
-            continue;
-        }
-        if (options_end || arg.size() < 2 || arg[0] != '-') {
+    command_line_reader reader{option_table, {arguments, static_cast<size_t>(count > 0 ? count : 0)}};
+    command_line_argument argument;
+    while (read_argument(reader, argument)) {
+        const option_row* const row = argument.row;
+        switch (argument.kind) {
+        case ARGUMENT_POSITIONAL:
             if (positional == 2) {
-                error = "too many arguments: " + std::string(arg);
+                error = "too many arguments: " + std::string(argument.text);
                 return false;
             }
-            (positional++ == 0 ? options.input : options.output) = arg;
+            (positional++ == 0 ? options.input : options.output) = argument.text;
             continue;
-        }
-        const option_row* row = nullptr;
-        std::string_view value;
-        bool value_attached = false;
-        if (arg[1] == '-') {
-            const std::string_view body = arg.substr(2);
-            const size_t equals = body.find('=');
-            const std::string_view name = body.substr(0, equals);
-            for (const option_row& r : option_table)
-                if (name == r.long_name) row = &r;
-            if (row && equals != std::string_view::npos) {
-                value = body.substr(equals + 1);
-                value_attached = true;
-            }
-        } else {
-            for (const option_row& r : option_table)
-                if (arg[1] == r.short_name) row = &r;
-            if (row && arg.size() > 2) {
-                value = arg.substr(2);
-                value_attached = true;
-            }
-        }
-        if (!row) {
-            error = "unknown option " + std::string(arg);
+        case ARGUMENT_UNKNOWN:
+            error = "unknown option " + std::string(argument.text);
             return false;
-        }
-        if (row->takes_value && !value_attached) {
-            if (i + 1 == count) {
-                error = std::string("--") + row->long_name + " needs a value";
-                return false;
-            }
-            value = arguments[++i];
-        } else if (!row->takes_value && value_attached) {
-            error = std::string("--") + row->long_name + " takes no value: " + std::string(arg);
+        case ARGUMENT_MISSING_VALUE:
+            error = std::string("--") + row->long_name + " needs a value";
             return false;
+        case ARGUMENT_UNWANTED_VALUE:
+            error = std::string("--") + row->long_name + " takes no value: " + std::string(argument.text);
+            return false;
+        case ARGUMENT_OPTION:
+            break;
         }
-        if (!apply_option(*row, value, options, error)) return false;
+        if (!apply_option(*row, argument.value, options, error)) return false;
         if (row->id != OPT_NAME && row->id != OPT_TRACKS && row->id < OPT_REPORT && !arrangement_given) {
             arrangement_given = true;
             arrangement_option = std::string("--") + row->long_name;
