@@ -1,6 +1,8 @@
 // The command line of cuedump.
 #include "dump_options.h"
 
+#include "command_line.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -31,30 +33,17 @@ const char* const dump_usage =
 
 namespace {
 
-// The cursor over the arguments.
-struct argument_reader {
-    int count;
-    char* const* arguments;
-    int next;
+enum option_id {
+    OPT_WIDTH, OPT_HEADER, OPT_SCRIPT, OPT_JSON, OPT_BYTES, OPT_C_SOURCE, OPT_NAME, OPT_MAX_BYTES, OPT_VERBOSE,
+    OPT_HELP, OPT_VERSION,
 };
 
-// The value of option `name`, which `argument` starts with: the rest of the
-// argument (-a16, --name=VALUE) or else the next argument (-a 16, --name VALUE).
-bool option_value(argument_reader& reader, const std::string& argument, const std::string& name, std::string& value,
-                  std::string& error) {
-    std::string rest = argument.substr(name.size());
-    if (name.size() > 2 && !rest.empty() && rest[0] == '=') rest.erase(0, 1);
-    if (!rest.empty()) {
-        value = rest;
-        return true;
-    }
-    if (reader.next >= reader.count) {
-        error = name + " needs a value";
-        return false;
-    }
-    value = reader.arguments[reader.next++];
-    return true;
-}
+const option_row option_rows[] = {
+    {OPT_WIDTH, 'a', nullptr, true},       {OPT_HEADER, 'c', nullptr, false}, {OPT_SCRIPT, 's', nullptr, false},
+    {OPT_JSON, 0, "json", false},          {OPT_BYTES, 'b', nullptr, false},  {OPT_C_SOURCE, 'C', nullptr, false},
+    {OPT_NAME, 'n', nullptr, true},        {OPT_MAX_BYTES, 0, "max-bytes", true},
+    {OPT_VERBOSE, 'v', nullptr, false},    {OPT_HELP, 'h', "help", false},    {OPT_VERSION, 0, "version", false},
+};
 
 // The option that selects a mode.
 const char* mode_option(dump_mode mode) {
@@ -105,56 +94,76 @@ bool add_positional(dump_options& options, int& positional, const std::string& a
 
 bool parse_dump_options(int count, char* const* arguments, dump_options& options, std::string& error) {
     options = dump_options{};
-    argument_reader reader = {count, arguments, 0};
+    command_line_reader reader{option_rows, {arguments, static_cast<size_t>(count > 0 ? count : 0)}};
     int positional = 0;
-    bool options_end = false;
-    while (reader.next < reader.count) {
-        const std::string argument = reader.arguments[reader.next++];
-        if (options_end || argument.size() < 2 || argument[0] != '-') {
-            if (!add_positional(options, positional, argument, error)) return false;
-        } else if (argument == "--") {
-            options_end = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument.compare(0, 2, "-a") == 0) {
-            std::string value;
-            if (!option_value(reader, argument, "-a", value, error)) return false;
+    command_line_argument argument;
+    while (read_argument(reader, argument)) {
+        if (argument.kind == ARGUMENT_POSITIONAL) {
+            if (!add_positional(options, positional, std::string(argument.text), error)) return false;
+            continue;
+        }
+        // A value attached to an option that takes none makes an option this program does not know.
+        if (argument.kind == ARGUMENT_UNKNOWN || argument.kind == ARGUMENT_UNWANTED_VALUE) {
+            error = "unknown option " + std::string(argument.text);
+            return false;
+        }
+        // "--max-bytes=" with nothing after the '=' takes the next argument.
+        if (argument.kind == ARGUMENT_OPTION && argument.attached && argument.value.empty() &&
+            argument.row->id == OPT_MAX_BYTES) {
+            if (reader.next < reader.arguments.size()) argument.value = reader.arguments[reader.next++];
+            else argument.kind = ARGUMENT_MISSING_VALUE;
+        }
+        if (argument.kind == ARGUMENT_MISSING_VALUE) {
+            error = option_name(argument) + " needs a value";
+            return false;
+        }
+        const std::string value(argument.value);
+        switch (static_cast<option_id>(argument.row->id)) {
+        case OPT_WIDTH:
             if (value != "16" && value != "24") {
                 error = "the address width must be 16 or 24, not " + value;
                 return false;
             }
             options.address_width = value == "16" ? 16 : 24;
-        } else if (argument == "-c") {
+            break;
+        case OPT_HEADER:
             if (!set_mode(options, MODE_HEADER, error)) return false;
-        } else if (argument == "-s") {
+            break;
+        case OPT_SCRIPT:
             if (!set_mode(options, MODE_SCRIPT, error)) return false;
-        } else if (argument == "--json") {
+            break;
+        case OPT_JSON:
             if (!set_mode(options, MODE_JSON, error)) return false;
-        } else if (argument == "-b") {
+            break;
+        case OPT_BYTES:
             if (!set_mode(options, MODE_BYTES, error)) return false;
-        } else if (argument == "-C") {
+            break;
+        case OPT_C_SOURCE:
             if (!set_mode(options, MODE_C_SOURCE, error)) return false;
-        } else if (argument.compare(0, 2, "-n") == 0) {
-            if (!option_value(reader, argument, "-n", options.array_name, error)) return false;
+            break;
+        case OPT_NAME:
+            options.array_name = value;
             if (options.array_name.empty()) {
                 error = "-n needs a name";
                 return false;
             }
-        } else if (argument == "--max-bytes" || argument.compare(0, 12, "--max-bytes=") == 0) {
-            std::string value;
-            if (!option_value(reader, argument, "--max-bytes", value, error)) return false;
+            break;
+        case OPT_MAX_BYTES:
             if (!parse_byte_count(value, options.max_bytes)) {
                 error = "--max-bytes needs a number of bytes, not \"" + value + "\"";
                 return false;
             }
             options.has_max_bytes = true;
-        } else if (argument == "-v") {
+            break;
+        case OPT_VERBOSE:
             options.verbose = true;
-        } else {
-            error = "unknown option " + argument;
-            return false;
+            break;
+        case OPT_HELP:
+            options.help = true;
+            break;
+        case OPT_VERSION:
+            options.version = true;
+            break;
         }
     }
     if (!options.array_name.empty() && options.mode != MODE_C_SOURCE) {
