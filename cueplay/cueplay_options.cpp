@@ -68,7 +68,7 @@ bool parse_cueplay_options(int argc, char** argv, cueplay_options& options, std:
             target = arg;
             continue;
         }
-        // A value attached to -h or --help makes an option this program does not know.
+        // A value attached to -h, --help or --version makes an option this program does not know.
         if (argument.kind == ARGUMENT_UNKNOWN || argument.kind == ARGUMENT_UNWANTED_VALUE) {
             error = std::string("unknown option ").append(arg);
             return false;
