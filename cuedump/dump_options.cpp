@@ -107,12 +107,6 @@ bool parse_dump_options(int count, char* const* arguments, dump_options& options
             error = "unknown option " + std::string(argument.text);
             return false;
         }
-        // "--max-bytes=" with nothing after the '=' takes the next argument.
-        if (argument.kind == ARGUMENT_OPTION && argument.attached && argument.value.empty() &&
-            argument.row->id == OPT_MAX_BYTES) {
-            if (reader.next < reader.arguments.size()) argument.value = reader.arguments[reader.next++];
-            else argument.kind = ARGUMENT_MISSING_VALUE;
-        }
         if (argument.kind == ARGUMENT_MISSING_VALUE) {
             error = option_name(argument) + " needs a value";
             return false;
