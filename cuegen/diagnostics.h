@@ -107,7 +107,7 @@ std::string positioned_line(const char* word, const char* file_name, long line, 
 void console_error_printer(const char* file_name, long line, const char* text);
 void console_warning_printer(const char* file_name, long line, const char* text);
 
-// printf-style formatters bound to the four sinks of the run's options.
+// printf-style formatters bound to the four sinks of the diagnostic settings.
 void info_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void print_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void context_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
