@@ -177,8 +177,10 @@ int cuegen_main(int argc, char** argv) {
     if (status == ERR_OUTPUT_IS_INPUT) abandon_log_file();
     else close_log_file();
     close_script_file();
-    // The printers and sinks may write to the log file, now closed.
+    // Nothing keeps pointing into the options, which end with this frame: the
+    // printers and sinks may write to the log file, now closed.
     set_diagnostic_settings(diagnostic_settings{});
+    current_compilation.search_path.directories = nullptr;
     std::fflush(stdout);
     std::fflush(stderr);
     return status & 0xFF;
