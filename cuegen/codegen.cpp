@@ -12,7 +12,6 @@
 #include "chip_commands.h"
 #include "codegen_internal.h"
 #include "codegen_trace.h"
-#include "compile_options.h"
 #include "diagnostics.h"
 #include "sample_import.h"
 #include "image_writers.h"
@@ -287,12 +286,13 @@ const command_format& format_of(node_kind kind) {
         if (codegen_state.tracing) trace_midi_track(value);
     }
     if (codegen_state.tracing) trace_midi_end();
-    import_midi(node->file_name, node->line, midi_name, count, tracks.data());
+    import_midi(node->file_name, node->line, midi_name, count, tracks.data(),
+                midi_import_listing{codegen_state.tracing, codegen_state.show_midi_details});
 }
 
 // print: strings as they are, other items as decimal values, then a line end.
 [[gnu::noinline]] void execute_print(const char* scope, syntax_node* node) {
-    if (run_options->ignore_print) return;
+    if (codegen_state.ignore_print) return;
     for (syntax_node* item = node->operand1; item; item = item->next) {
         const char* text = string_argument(scope, item);
         if (text)
@@ -460,7 +460,10 @@ void execute_list_as(const char* scope, syntax_node* list) {
 
 }  // namespace
 
-void generate_output(syntax_node* list) {
+void generate_output(syntax_node* list, const generator_settings& settings) {
+    codegen_state.tracing = settings.trace;
+    codegen_state.ignore_print = settings.ignore_print;
+    codegen_state.show_midi_details = settings.show_midi_details;
     for (syntax_node* node = list; node; node = node->next) {
         if (node->kind != NODE_PROJECT_DEFINITION) continue;
         if (codegen_state.playlist_handled) node_error(ERR_MULTIPLE_PLAYLISTS, node);
@@ -469,15 +472,15 @@ void generate_output(syntax_node* list) {
         codegen_state.block_depth = 0;
         set_stop_generated(false);
         reset_image();
-        info_message("Generating %s file \"%s\"", run_options->output_kind == OUTPUT_IMAGE ? "image" : "HEX",
-                     run_options->output_file ? run_options->output_file : "");
+        info_message("Generating %s file \"%s\"", settings.hex_output ? "HEX" : "image",
+                     settings.output_file ? settings.output_file : "");
         execute_node(playlist_scope, node->operand1);
         if (image_state.imagesize != 0) {
             relocate_phrases();
-            if (run_options->output_kind == OUTPUT_IMAGE)
-                write_image_file(node);
+            if (settings.hex_output)
+                write_hex_file(node, settings.output_file);
             else
-                write_hex_file(node);
+                write_image_file(node, settings.output_file);
         } else {
             report_warning(WARN_PLAYLIST_EMPTY, node->file_name, node->line);
         }
@@ -486,7 +489,6 @@ void generate_output(syntax_node* list) {
 
 int32_t execute_node(const char* scope, syntax_node* node) {
     if (!node) return 0;
-    codegen_state.tracing = run_options && run_options->trace;
     if (!scope) scope = global_scope;
     if (node_kind_info(node->kind).is_statement) {
         execute_list(scope, node);

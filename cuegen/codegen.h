@@ -7,7 +7,9 @@ struct syntax_node;
 
 // The generator's state for one compile (a record of the compilation).
 struct generator_state {
-    bool tracing = false;               // the trace flag of the run, read when generation starts
+    bool tracing = false;               // -t: trace lines of the commands and calls
+    bool ignore_print = false;          // -p: print statements write nothing
+    bool show_midi_details = false;     // -m: playMIDI lists the file's header and tracks
     bool playlist_handled = false;      // error 43 for a second playlist
     bool global_hits_shadowed = false;  // a variable or parameter has the name of a global
     uint32_t call_depth = 0;
@@ -17,8 +19,17 @@ struct generator_state {
     std::vector<syntax_node*> binary_chain;
 };
 
+// What the generator takes from the run's options.
+struct generator_settings {
+    bool trace = false;
+    bool ignore_print = false;
+    bool show_midi_details = false;
+    bool hex_output = false;             // Intel HEX in place of an svi image
+    const char* output_file = nullptr;   // where each playlist is written
+};
+
 // Generates every playlist of the script and writes the output file.
-void generate_output(syntax_node* list);
+void generate_output(syntax_node* list, const generator_settings& settings);
 // Executes a statement list, or evaluates one expression, in `scope`.
 int32_t execute_node(const char* scope, syntax_node* node);
 

@@ -20,7 +20,6 @@
 #include "symbols.h"
 #include "syntax_tree.h"
 
-compile_options* run_options = nullptr;
 compilation current_compilation;
 
 namespace {
@@ -38,11 +37,24 @@ void close_script_file() {
     }
 }
 
-// The driver's own state: the open files and the options.
+// The driver's own state: the open files.
 void driver_reset() {
     close_script_file();
     abandon_log_file();
-    run_options = nullptr;
+}
+
+// The diagnostics' part of the options.
+diagnostic_settings diagnostics_of(const compile_options& options) {
+    diagnostic_settings settings;
+    settings.error_printer = options.error_printer;
+    settings.warning_printer = options.warning_printer;
+    settings.context_sink = options.context_sink;
+    settings.print_sink = options.print_sink;
+    settings.trace_sink = options.trace_sink;
+    settings.info_sink = options.info_sink;
+    settings.error_limit = options.error_limit;
+    settings.suppress_warnings = options.suppress_warnings;
+    return settings;
 }
 
 // Registers every file the run will write and refuses, before any of them is
@@ -73,8 +85,14 @@ void (*const module_resets[])() = {
 
 }  // namespace
 
-void define_command_line_macros() {
-    for (const std::string& entry : run_options->macro_definitions) {
+void set_module_options(const compile_options& options) {
+    set_diagnostic_settings(diagnostics_of(options));
+    current_compilation.search_path.directories = &options.search_paths;
+    current_compilation.preprocessor.tracing = options.trace;
+}
+
+void define_command_line_macros(const std::vector<std::string>& definitions) {
+    for (const std::string& entry : definitions) {
         const char* text = entry.c_str();
         auto name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
         if (!(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_'))
@@ -92,8 +110,8 @@ void define_command_line_macros() {
 }
 
 int compile_script(compile_options* options) {
-    run_options = options;
-    define_command_line_macros();
+    set_module_options(*options);
+    define_command_line_macros(options->macro_definitions);
     set_memory_config(options->memsize, options->addrwidth);
     if (!options->input_file) fatal_error(ERR_NO_INPUT_FILE, nullptr, 0);
     current_file_name = options->input_file;
@@ -111,7 +129,13 @@ int compile_script(compile_options* options) {
     if (!script) return 1;
     if (options->show_database) dump_script_database(script);
     declare_symbols(nullptr, script);
-    generate_output(script);
+    generator_settings generation;
+    generation.trace = options->trace;
+    generation.ignore_print = options->ignore_print;
+    generation.show_midi_details = options->show_midi_details;
+    generation.hex_output = options->output_kind != OUTPUT_IMAGE;
+    generation.output_file = options->output_file;
+    generate_output(script, generation);
     return 0;
 }
 
@@ -128,7 +152,6 @@ void reset_compiler_state() {
 int cuegen_main(int argc, char** argv) {
     reset_compiler_state();
     compile_options options;
-    run_options = &options;
     int status = 0;
     try {
         std::printf("\n%s v%s\n%s\n", program_name, program_version, "");
@@ -139,10 +162,12 @@ int cuegen_main(int argc, char** argv) {
         options.print_sink = console_writer;
         options.info_sink = console_line_writer;
         options.trace_sink = console_writer;
+        set_diagnostic_settings(diagnostics_of(options));
         parse_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), options);
         const std::string log_name = log_file_name(options);
         register_outputs(options, log_name);
         open_log_file(options, log_name);
+        set_diagnostic_settings(diagnostics_of(options));
         compile_script(&options);
         write_dependencies(options);
     } catch (const run_exit& exit) {
@@ -152,7 +177,10 @@ int cuegen_main(int argc, char** argv) {
     if (status == ERR_OUTPUT_IS_INPUT) abandon_log_file();
     else close_log_file();
     close_script_file();
-    run_options = nullptr;
+    // Nothing keeps pointing into the options, which end with this frame: the
+    // printers and sinks may write to the log file, now closed.
+    set_diagnostic_settings(diagnostic_settings{});
+    current_compilation.search_path.directories = nullptr;
     std::fflush(stdout);
     std::fflush(stderr);
     return status & 0xFF;

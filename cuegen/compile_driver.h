@@ -2,6 +2,9 @@
 // and the reset of every module's state between runs.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "compile_options.h"
 
 // Program entry: banner, options, log file, compile. Returns the exit status
@@ -13,8 +16,13 @@ int cuegen_main(int argc, char** argv);
 // declaration, generation and writing. Returns 0, or 1 when the parse gave
 // up without a tree (which leaves the run's status 0).
 int compile_script(compile_options* options);
-// Enters the -d macros of the run's options into the global scope.
-void define_command_line_macros();
+// Hands each module the options it reads: the diagnostics their printers,
+// sinks and limits, the opener its -i directories (kept by reference: the
+// options must outlive the compile), the preprocessor its trace flag.
+// compile_script starts with it.
+void set_module_options(const compile_options& options);
+// Enters the -d macro definitions ("NAME" or "NAME=text") into the global scope.
+void define_command_line_macros(const std::vector<std::string>& definitions);
 
 // Returns every process-wide module state to its start, so that a run can be
 // driven more than once in one process (tests, fuzzers).

@@ -1,18 +1,17 @@
-// The settings of one cuegen run and the types of its message printers and
-// sinks: all that the diagnostics need to know of the driver.
+// The settings of one cuegen run. The record lives in the driver's frame;
+// each module is handed the fields it needs.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "diagnostics.h"  // message_printer, text_sink
 
 enum output_kind_value : uint32_t {
     OUTPUT_NONE = 0,   // only while the options are being parsed
     OUTPUT_HEX = 1,    // Intel HEX file
     OUTPUT_IMAGE = 2,  // svi image file
 };
-
-using message_printer = void (*)(const char* file_name, long line, const char* text);
-using text_sink = void (*)(const char* text);
 
 struct compile_options {
     uint32_t output_kind = OUTPUT_NONE;
@@ -36,6 +35,3 @@ struct compile_options {
     text_sink info_sink = nullptr;
     const char* dependency_file = nullptr;  // --deps: the make rule written after a successful run
 };
-
-// The run's options, read by every module once compile_script has started.
-extern compile_options* run_options;

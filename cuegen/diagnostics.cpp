@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compile_options.h"
-
 uint32_t error_count = 0;
 
 namespace {
@@ -137,20 +135,21 @@ void end_run(int status) { throw run_exit{status}; }
 
 namespace {
 
+diagnostic_settings settings;
+
 // Counts and prints one error; the last error of a run is followed by an empty line.
 void print_error(int code, const char* file, long line, std::initializer_list<diag_arg> values, bool ends_run) {
     ++error_count;
     std::string text = format_error(code, values);
     if (ends_run) text += "\n";
-    message_printer printer = run_options && run_options->error_printer ? run_options->error_printer
-                                                                        : console_error_printer;
+    message_printer printer = settings.error_printer ? settings.error_printer : console_error_printer;
     printer(file, line, text.c_str());
 }
 
 }  // namespace
 
 void report_error_values(int code, const char* file, long line, std::initializer_list<diag_arg> values) {
-    uint32_t limit = run_options ? run_options->error_limit : 10;
+    uint32_t limit = settings.error_limit;
     // error_count is raised by the print: below the limit means after this error too.
     bool returns = code == ERR_SYNTAX && error_count + 1 < limit;
     print_error(code, file, line, values, !returns);
@@ -168,10 +167,9 @@ void internal_error(const char* source_file, int line) {
 }
 
 void report_warning_values(int code, const char* file, long line, std::initializer_list<diag_arg> values) {
-    if (run_options && run_options->suppress_warnings) return;
+    if (settings.suppress_warnings) return;
     std::string text = warning_text(code, values);
-    message_printer printer = run_options && run_options->warning_printer ? run_options->warning_printer
-                                                                          : console_warning_printer;
+    message_printer printer = settings.warning_printer ? settings.warning_printer : console_warning_printer;
     printer(file, line, text.c_str());
 }
 
@@ -188,28 +186,28 @@ void console_warning_printer(const char* file_name, long line, const char* text)
 void info_message(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    to_sink(run_options ? run_options->info_sink : nullptr, format, args);
+    to_sink(settings.info_sink, format, args);
     va_end(args);
 }
 
 void print_message(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    to_sink(run_options ? run_options->print_sink : nullptr, format, args);
+    to_sink(settings.print_sink, format, args);
     va_end(args);
 }
 
 void context_message(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    to_sink(run_options ? run_options->context_sink : nullptr, format, args);
+    to_sink(settings.context_sink, format, args);
     va_end(args);
 }
 
 void trace_message(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    to_sink(run_options ? run_options->trace_sink : nullptr, format, args);
+    to_sink(settings.trace_sink, format, args);
     va_end(args);
 }
 
@@ -220,7 +218,12 @@ void console_line_writer(const char* text) {
     std::fputc('\n', stdout);
 }
 
-void diagnostics_reset() { error_count = 0; }
+void set_diagnostic_settings(const diagnostic_settings& next) { settings = next; }
+
+void diagnostics_reset() {
+    error_count = 0;
+    settings = diagnostic_settings{};
+}
 
 std::string positioned_line(const char* word, const char* file_name, long line, const char* text) {
     std::string out = word;

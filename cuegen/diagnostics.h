@@ -42,6 +42,25 @@ struct diag_arg {
     diag_arg(double r) : is_text(false), number(static_cast<int64_t>(r)), real(r), text(nullptr) {}
 };
 
+using message_printer = void (*)(const char* file_name, long line, const char* text);
+using text_sink = void (*)(const char* text);
+
+// Where reports go and when they end the run. Null printers and sinks mean
+// standard output. The driver sets them for each run; diagnostics_reset
+// returns to the defaults.
+struct diagnostic_settings {
+    message_printer error_printer = nullptr;
+    message_printer warning_printer = nullptr;
+    text_sink context_sink = nullptr;
+    text_sink print_sink = nullptr;
+    text_sink trace_sink = nullptr;
+    text_sink info_sink = nullptr;
+    uint32_t error_limit = 10;  // syntax errors that end the run
+    bool suppress_warnings = false;
+};
+
+void set_diagnostic_settings(const diagnostic_settings& settings);
+
 // Thrown to end the run; caught by the program entry, which closes every
 // file and returns the status. Nothing else may catch it.
 struct run_exit {
@@ -88,7 +107,7 @@ std::string positioned_line(const char* word, const char* file_name, long line, 
 void console_error_printer(const char* file_name, long line, const char* text);
 void console_warning_printer(const char* file_name, long line, const char* text);
 
-// printf-style formatters bound to the four sinks of the run's options.
+// printf-style formatters bound to the four sinks of the diagnostic settings.
 void info_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void print_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void context_message(const char* format, ...) __attribute__((format(printf, 1, 2)));

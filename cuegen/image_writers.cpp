@@ -5,7 +5,6 @@
 #include <new>
 #include <vector>
 
-#include "compile_options.h"
 #include "diagnostics.h"
 #include "compilation.h"
 #include "memory_image.h"
@@ -18,15 +17,15 @@ namespace {
 constexpr size_t hex_block_size = 256 * 1024;
 
 // Error 12 positioned at the playlist, naming the output file.
-[[noreturn]] void cannot_open(const syntax_node* playlist) {
+[[noreturn]] void cannot_open(const syntax_node* playlist, const char* output_name) {
     fatal_error(ERR_CANNOT_OPEN_FILE, playlist ? playlist->file_name : nullptr, playlist ? playlist->line : 0,
-                run_options->output_file);
+                output_name);
 }
 
 // Error 31 positioned at the playlist, naming the output file.
-[[noreturn]] void write_failed(const syntax_node* playlist) {
+[[noreturn]] void write_failed(const syntax_node* playlist, const char* output_name) {
     fatal_error(ERR_WRITE_FAILED, playlist ? playlist->file_name : nullptr, playlist ? playlist->line : 0,
-                run_options->output_file);
+                output_name);
 }
 
 // The image's configuration and phrase table as an svi value (no image bytes).
@@ -44,7 +43,7 @@ svi_image image_value() {
 
 std::string build_image_header() { return svi_build_header(image_value()); }
 
-void write_image_file(const syntax_node* playlist) {
+void write_image_file(const syntax_node* playlist, const char* output_name) {
     std::string header;
     try {
         header = build_image_header();
@@ -52,13 +51,13 @@ void write_image_file(const syntax_node* playlist) {
         fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     }
     output_file out;
-    if (!output_open(out, run_options->output_file, "wb")) cannot_open(playlist);
+    if (!output_open(out, output_name, "wb")) cannot_open(playlist, output_name);
     // The command data goes out from the image itself, not from a copy.
     bool ok = std::fwrite(header.data(), 1, header.size(), out.stream) == header.size();
     if (ok && image_state.bytes.length)
         ok = std::fwrite(image_state.bytes.data, 1, image_state.bytes.length, out.stream) == image_state.bytes.length;
     // A failed write leaves the old file: the error's unwinding abandons the output.
-    if (!ok || !output_commit(out)) write_failed(playlist);
+    if (!ok || !output_commit(out)) write_failed(playlist, output_name);
     report_image_size();
 }
 
@@ -69,19 +68,19 @@ void write_hex_records(hex_output* out) {
                     image_state.imagesize);
 }
 
-void write_hex_file(const syntax_node* playlist) {
+void write_hex_file(const syntax_node* playlist, const char* output_name) {
     hex_output out = {nullptr, static_cast<char*>(std::malloc(hex_block_size)), 0, hex_block_size, false};
     if (!out.text) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     output_file file;
-    if (!output_open(file, run_options->output_file, "w")) {
+    if (!output_open(file, output_name, "w")) {
         std::free(out.text);
-        cannot_open(playlist);
+        cannot_open(playlist, output_name);
     }
     out.file = file.stream;
     write_hex_records(&out);
     bool ok = flush_hex_output(&out);
     std::free(out.text);
-    if (!ok || !output_commit(file)) write_failed(playlist);
+    if (!ok || !output_commit(file)) write_failed(playlist, output_name);
     report_image_size();
 }
 

@@ -12,10 +12,10 @@ struct syntax_node;
 // The svi file's bytes before the command data: header, names, size, address table.
 std::string build_image_header();
 
-// Writes the svi file to the run's output file (errors 12, 31), then the size report.
-void write_image_file(const syntax_node* playlist);
-// Writes the Intel HEX file to the run's output file (errors 12, 31), then the size report.
-void write_hex_file(const syntax_node* playlist);
+// Writes the svi file to `output_name` (errors 12, 31 at the playlist), then the size report.
+void write_image_file(const syntax_node* playlist, const char* output_name);
+// Writes the Intel HEX file to `output_name` (errors 12, 31 at the playlist), then the size report.
+void write_hex_file(const syntax_node* playlist, const char* output_name);
 // Writes the whole HEX text of the current image (records and end record).
 void write_hex_records(hex_output* out);
 

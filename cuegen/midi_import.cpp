@@ -14,7 +14,6 @@
 
 #include "chip_commands.h"
 #include "codegen_trace.h"
-#include "compile_options.h"
 #include "diagnostics.h"
 #include "midi_source.h"
 #include "search_path.h"
@@ -35,6 +34,7 @@ struct midi_playback {
     uint32_t last_output_time = 0;
     int32_t last_duration = none;
     int32_t current_track = none;  // position in tracks
+    bool tracing = false;          // the commands' trace lines
     bool note_playing = false;     // current_note is valid
     active_note current_note{};
     uint16_t current_bend = 0;
@@ -73,7 +73,7 @@ void flush_output(midi_playback& play, const active_note* note) {
     uint64_t elapsed = static_cast<uint32_t>(play.song_time - play.last_output_time);
     uint64_t ms = (elapsed * play.tempo / play.division + 500) / 1000;
     uint16_t tone = note ? tone_value(note->note_key, play.current_bend) : 0;
-    bool tracing = run_options && run_options->trace;
+    const bool tracing = play.tracing;
     int bytes[2];
     while (ms > 0) {
         uint32_t duration = static_cast<uint32_t>(std::min<uint64_t>(ms, longest_duration));
@@ -196,8 +196,9 @@ void play_midi_events(midi_file& file, midi_playback& play) {
 }
 
 // The whole import; allocation failures surface as std::bad_alloc.
-void run_import(const char* file_name, long line, const char* midi_name, uint32_t count, const uint16_t* numbers) {
-    const midi_statement where{file_name, line, midi_name};
+void run_import(const char* file_name, long line, const char* midi_name, uint32_t count, const uint16_t* numbers,
+                midi_import_listing listing) {
+    const midi_statement where{file_name, line, midi_name, listing.show_details};
     const midi_host host = statement_midi_host(where);
     midi_stream stream;
     stream.host = &host;
@@ -210,17 +211,19 @@ void run_import(const char* file_name, long line, const char* midi_name, uint32_
     play.line = line;
     play.midi_name = midi_name;
     play.division = file.division;
+    play.tracing = listing.trace;
     select_tracks(file, count, numbers, play);
-    print_midi_tracks(file);
+    print_midi_tracks(file, where);
     play_midi_events(file, play);
 }
 
 }  // namespace
 
 // Reads the MIDI file and appends the commands of the listed tracks.
-void import_midi(const char* file_name, long line, const char* midi_name, uint32_t count, const uint16_t* tracks) {
+void import_midi(const char* file_name, long line, const char* midi_name, uint32_t count, const uint16_t* tracks,
+                 midi_import_listing listing) {
     try {
-        run_import(file_name, line, midi_name, count, tracks);
+        run_import(file_name, line, midi_name, count, tracks, listing);
     } catch (const std::bad_alloc&) {
         fatal_error(ERR_OUT_OF_MEMORY, file_name, line);
     }

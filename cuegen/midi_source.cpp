@@ -1,14 +1,9 @@
 // A MIDI file as a playMIDI statement reads it.
 #include "midi_source.h"
 
-#include "compile_options.h"
 #include "diagnostics.h"
 
 namespace {
-
-bool showing_details() {
-    return run_options && run_options->show_midi_details;
-}
 
 void report_midi_failure(void* context, midi_failure kind, uint64_t, uint32_t value) {
     const midi_statement& where = *static_cast<const midi_statement*>(context);
@@ -32,9 +27,9 @@ midi_host statement_midi_host(const midi_statement& statement) {
 }
 
 void read_statement_midi(midi_stream& stream, midi_file& file, const midi_statement& statement) {
-    if (showing_details()) trace_message("Reading MIDI file \"%s\"\n", statement.midi_name);
+    if (statement.show_details) trace_message("Reading MIDI file \"%s\"\n", statement.midi_name);
     read_midi_header(stream, file);
-    if (showing_details()) {
+    if (statement.show_details) {
         trace_message("    Format Type      = %d\n", file.midi_format);
         trace_message("    Number of Tracks = %d\n", file.track_count);
         trace_message("    Time Division    = %d\n\n", file.division);
@@ -43,8 +38,8 @@ void read_statement_midi(midi_stream& stream, midi_file& file, const midi_statem
     read_midi_tracks(stream, file);
 }
 
-void print_midi_tracks(const midi_file& file) {
-    if (!showing_details()) return;
+void print_midi_tracks(const midi_file& file, const midi_statement& statement) {
+    if (!statement.show_details) return;
     for (size_t position = 0; position < file.tracks.size(); position++) {
         const midi_track& track = file.tracks[position];
         trace_message("    Track #%2d", track.track_number);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "compile_options.h"
 #include "compilation.h"
 #include "diagnostics.h"
 #include "scanner.h"
@@ -15,7 +14,7 @@ namespace {
 
 preprocessor_state& groups() { return current_compilation.preprocessor; }
 
-bool tracing() { return run_options && run_options->trace; }
+bool tracing() { return groups().tracing; }
 
 // The symbol of `name` when it is a macro (a global symbol defined by a string).
 symbol* macro_symbol(const char* name) {

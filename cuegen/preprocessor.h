@@ -30,6 +30,8 @@ struct preprocessor_state {
     int64_t skip_depth = 0;
     // The name of the #define being read.
     char define_name[max_text_length + 1] = {};
+    // Macro replacements and includes write trace lines (the run's -t).
+    bool tracing = false;
 };
 
 // The text of the macro `name`, or null when the name is not a macro.

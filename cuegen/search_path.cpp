@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "compilation.h"
-#include "compile_options.h"
 #include "diagnostics.h"
 #include "run_files.h"
 
@@ -43,8 +42,11 @@ FILE* open_on_search_path(const char* referring_file, long referring_line, const
     std::string path = name;
     FILE* file = open_regular(name, mode);
     size_t name_length = std::strlen(name);
-    for (size_t i = 0; !file && i < run_options->search_paths.size(); ++i) {
-        const std::string& directory = run_options->search_paths[i];
+    static const std::vector<std::string> no_directories;
+    const std::vector<std::string>& directories =
+        current_compilation.search_path.directories ? *current_compilation.search_path.directories : no_directories;
+    for (size_t i = 0; !file && i < directories.size(); ++i) {
+        const std::string& directory = directories[i];
         if (directory.size() + name_length > 255) fatal_error(ERR_PATH_TOO_LONG, nullptr, 0, directory, name);
         path = directory + "/" + name;
         file = open_regular(path.c_str(), mode);

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // What the opener remembers in one compile (a record of the compilation).
 struct search_path_state {
     // The directory of the path each script or include file was opened by,
     // keyed by the name text that nodes and the scanner carry as their file name.
     std::unordered_map<const char*, std::string> source_directories;
+    // The -i directories, in order (the driver's options; none when null).
+    const std::vector<std::string>* directories = nullptr;
 };
 
 // Opens `name` as given, else in each -i directory, else in the directory of

@@ -21,16 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t count = 1 + hash % 3;
     for (uint32_t i = 0; i < count; ++i) tracks[i] = static_cast<uint16_t>((hash >> (2 + 2 * i)) & 3);
 
-    compile_options& options = start_captured_run();
-    options.input_file = "s.svs";
-    options.output_file = "s.svi";
-    options.show_midi_details = (hash & 0x100) != 0;
-    options.trace = (hash & 0x200) != 0;
+    start_captured_run();
+    midi_import_listing listing;
+    listing.show_details = (hash & 0x100) != 0;
+    listing.trace = (hash & 0x200) != 0;
     set_memory_config(16u << 20, 24);
     run_status([&] {
         reset_image();
         begin_phrase("s.svs", 1, "song");
-        import_midi("s.svs", 2, "f.mid", count, tracks);
+        import_midi("s.svs", 2, "f.mid", count, tracks, listing);
     });
     return 0;
 }

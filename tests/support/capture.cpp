@@ -30,9 +30,11 @@ compile_options& start_captured_run() {
         captured.info += t;
         captured.info += "\n";
     };
-    run_options = &test_options;
+    set_module_options(test_options);
     return test_options;
 }
+
+compile_options& captured_run_options() { return test_options; }
 
 compile_options& start_configured_run(uint32_t size, uint32_t width) {
     compile_options& options = start_captured_run();

@@ -20,8 +20,12 @@ struct captured_output {
 extern captured_output captured;
 
 // Resets every module, then installs capturing printers and sinks into a
-// fresh options record and makes it the run's options.
+// fresh options record and hands it to the modules (set_module_options).
+// Changes made to the record afterwards reach the modules through
+// set_module_options, or compile_script.
 compile_options& start_captured_run();
+// The record start_captured_run returned last.
+compile_options& captured_run_options();
 
 // start_captured_run with the memory configuration set as -z and -a would.
 compile_options& start_configured_run(uint32_t size = 65536, uint32_t width = 16);

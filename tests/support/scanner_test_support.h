@@ -68,12 +68,13 @@ struct scan_result {
 // Writes `text` as the script t.svs, enters the -d `macros` and makes the
 // script the scanner's input; returns the open script.
 inline FILE* begin_scan(const std::string& text, const std::vector<std::string>& macros = {}) {
-    compile_options& options = *run_options;
+    compile_options& options = captured_run_options();
     options.macro_definitions = macros;
     options.search_paths = {test_folder()};
+    set_module_options(options);
     write_script("t.svs", text);
     FILE* file = std::fopen((test_folder() + "/t.svs").c_str(), "r");
-    define_command_line_macros();
+    define_command_line_macros(options.macro_definitions);
     current_file_name = "t.svs";
     current_line = 1;
     scanner_set_input(file);

@@ -53,11 +53,8 @@ std::string written_image_file() {
     char dir[] = "/tmp/image_writers_XXXXXX";
     EXPECT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/out.svi";
-    const char* const previous = run_options->output_file;
-    run_options->output_file = path.c_str();
     syntax_node playlist{};
-    write_image_file(&playlist);
-    run_options->output_file = previous;
+    write_image_file(&playlist, path.c_str());
     const std::string file = bytes_of(read_file(path));
     unlink(path.c_str());
     rmdir(dir);
@@ -178,11 +175,10 @@ TEST(Writers, FileFailuresAreErrors12And31) {
     };
     for (const row& r : rows) {
         build_intro_image(16);
-        run_options->output_file = r.path;
         syntax_node playlist{};
         playlist.file_name = "s.svs";
         playlist.line = 9;
-        EXPECT_EQ(run_status([&] { r.hex ? write_hex_file(&playlist) : write_image_file(&playlist); }), r.status);
+        EXPECT_EQ(run_status([&] { r.hex ? write_hex_file(&playlist, r.path) : write_image_file(&playlist, r.path); }), r.status);
         EXPECT_EQ(captured.errors, r.error);
         EXPECT_EQ(captured.info, "");
     }
@@ -195,11 +191,9 @@ TEST(Writers, WriteTheFileAndReportTheSize) {
     syntax_node playlist{};
 
     build_intro_image(16);
-    run_options->output_file = svi.c_str();
-    write_image_file(&playlist);
+    write_image_file(&playlist, svi.c_str());
     EXPECT_EQ(bytes_of(read_file(svi)), intro_image_16);
-    run_options->output_file = hex.c_str();
-    write_hex_file(&playlist);
+    write_hex_file(&playlist, hex.c_str());
     EXPECT_EQ(bytes_of(read_file(hex)), ":020000000200FC\n:06000200000700420601A8\n:00000001FF\n");
     EXPECT_EQ(captured.info, "Generated 1 Kbytes of data (1.6% of available memory)\n"
                              "Generated 1 Kbytes of data (1.6% of available memory)\n");

@@ -31,7 +31,8 @@ protected:
         std::string path = (std::filesystem::temp_directory_path() / name).string();
         EXPECT_TRUE(write_file(path, bytes));
         int status = run_status([&] {
-            import_midi("song.svs", 7, name.c_str(), static_cast<uint32_t>(tracks.size()), tracks.data());
+            import_midi("song.svs", 7, name.c_str(), static_cast<uint32_t>(tracks.size()), tracks.data(),
+                        midi_import_listing{options->trace, options->show_midi_details});
         });
         std::filesystem::remove(path);
         return status;
@@ -134,7 +135,7 @@ TEST_F(MidiImport, ErrorsStopAtTheStatement) {
     SetUp();
     EXPECT_EQ(run_status([] {
                   const uint16_t track = 0;
-                  import_midi("song.svs", 7, "no such file.mid", 1, &track);
+                  import_midi("song.svs", 7, "no such file.mid", 1, &track, midi_import_listing{});
               }),
               12);
     EXPECT_EQ(captured.errors, "ERROR (song.svs;7): Can't open file \"no such file.mid\"\n\n");

@@ -12,7 +12,7 @@ namespace {
 
 class MidiReader : public captured_run {
 protected:
-    const midi_statement where{"song.svs", 4, "tune.mid"};
+    midi_statement where{"song.svs", 4, "tune.mid"};
     const midi_host host = statement_midi_host(where);
     midi_stream stream;
     midi_file file;
@@ -197,7 +197,7 @@ TEST_F(MidiReader, BrokenFilesStopWithTheirError) {
 }
 
 TEST_F(MidiReader, DetailsShowTheHeaderBeforeAFormatError) {
-    options->show_midi_details = true;
+    where.show_details = true;
     EXPECT_EQ(read(midi_header(2, 3, 480)), 45);
     EXPECT_EQ(captured.trace,
               "Reading MIDI file \"tune.mid\"\n"
@@ -207,12 +207,12 @@ TEST_F(MidiReader, DetailsShowTheHeaderBeforeAFormatError) {
 }
 
 TEST_F(MidiReader, TrackListMarksTracksNotImportedAndMissingTexts) {
-    options->show_midi_details = true;
+    where.show_details = true;
     auto named = midi_track(events({meta_text(0, 3, "Lead"), meta_text(0, 4, "Organ"), note_on(0, 60)}));
     ASSERT_EQ(read(midi_file_bytes(1, 96, {named, make_chunk("JUNK", {}, true)})), ok);
     captured.trace.clear();
     file.imported_count = 1;
-    print_midi_tracks(file);
+    print_midi_tracks(file, where);
     EXPECT_EQ(captured.trace,
               "    Track # 0:\n"
               "        Name        = \"Lead\"\n"
@@ -222,9 +222,9 @@ TEST_F(MidiReader, TrackListMarksTracksNotImportedAndMissingTexts) {
               "        Name        = \"(none)\"\n"
               "        Instrument  = \"(none)\"\n"
               "        Event Count = 0\n");
-    options->show_midi_details = false;
+    where.show_details = false;
     captured.trace.clear();
-    print_midi_tracks(file);
+    print_midi_tracks(file, where);
     EXPECT_EQ(captured.trace, "");
 }
 
