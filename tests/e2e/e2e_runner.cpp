@@ -114,6 +114,7 @@ const tool tools[] = {
     {"cuedump", STREAM_NONE, "", nullptr, nullptr},
     {"cueplay", STREAM_NONE, "", nullptr, nullptr},
     {"cuetune", STREAM_NONE, "", nullptr, nullptr},
+    {"cuevoice", STREAM_NONE, "", nullptr, nullptr},
 };
 
 const tool* find_tool(const std::string& program) {
