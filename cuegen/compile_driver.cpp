@@ -43,20 +43,6 @@ void driver_reset() {
     abandon_log_file();
 }
 
-// The diagnostics' part of the options.
-diagnostic_settings diagnostics_of(const compile_options& options) {
-    diagnostic_settings settings;
-    settings.error_printer = options.error_printer;
-    settings.warning_printer = options.warning_printer;
-    settings.context_sink = options.context_sink;
-    settings.print_sink = options.print_sink;
-    settings.trace_sink = options.trace_sink;
-    settings.info_sink = options.info_sink;
-    settings.error_limit = options.error_limit;
-    settings.suppress_warnings = options.suppress_warnings;
-    return settings;
-}
-
 // Registers every file the run will write and refuses, before any of them is
 // opened, one that names another output or the script as named.
 void register_outputs(const compile_options& options, const std::string& log_name) {
@@ -86,7 +72,7 @@ void (*const module_resets[])() = {
 }  // namespace
 
 void set_module_options(const compile_options& options) {
-    set_diagnostic_settings(diagnostics_of(options));
+    set_diagnostic_settings(options.diagnostics);
     current_compilation.search_path.directories = &options.search_paths;
     current_compilation.preprocessor.tracing = options.trace;
 }
@@ -156,18 +142,18 @@ int cuegen_main(int argc, char** argv) {
     try {
         std::printf("\n%s v%s\n%s\n", program_name, program_version, "");
         std::printf("%s\n", notice_line);
-        options.error_printer = console_error_printer;
-        options.warning_printer = console_warning_printer;
-        options.context_sink = console_writer;
-        options.print_sink = console_writer;
-        options.info_sink = console_line_writer;
-        options.trace_sink = console_writer;
-        set_diagnostic_settings(diagnostics_of(options));
+        options.diagnostics.error_printer = console_error_printer;
+        options.diagnostics.warning_printer = console_warning_printer;
+        options.diagnostics.context_sink = console_writer;
+        options.diagnostics.print_sink = console_writer;
+        options.diagnostics.info_sink = console_line_writer;
+        options.diagnostics.trace_sink = console_writer;
+        set_diagnostic_settings(options.diagnostics);
         parse_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), options);
         const std::string log_name = log_file_name(options);
         register_outputs(options, log_name);
         open_log_file(options, log_name);
-        set_diagnostic_settings(diagnostics_of(options));
+        set_diagnostic_settings(options.diagnostics);
         compile_script(&options);
         write_dependencies(options);
     } catch (const run_exit& exit) {

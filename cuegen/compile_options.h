@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"  // message_printer, text_sink
+#include "diagnostics.h"  // diagnostic_settings
 
 enum output_kind_value : uint32_t {
     OUTPUT_NONE = 0,   // only while the options are being parsed
@@ -23,15 +23,8 @@ struct compile_options {
     bool ignore_print = false;
     bool trace = false;
     bool show_database = false;
-    bool suppress_warnings = false;
-    uint32_t error_limit = 10;
     uint32_t memsize = 0;
     uint32_t addrwidth = 0;
-    message_printer error_printer = nullptr;
-    message_printer warning_printer = nullptr;
-    text_sink context_sink = nullptr;
-    text_sink print_sink = nullptr;
-    text_sink trace_sink = nullptr;
-    text_sink info_sink = nullptr;
+    diagnostic_settings diagnostics;  // -e, -w and where reports go
     const char* dependency_file = nullptr;  // --deps: the make rule written after a successful run
 };

@@ -29,14 +29,14 @@ std::string log_file_name(const compile_options& options) {
 
 void open_log_file(compile_options& options, const std::string& name) {
     if (name.empty()) {
-        options.trace_sink = console_writer;
+        options.diagnostics.trace_sink = console_writer;
         return;
     }
     if (!open_log_file_named(name)) {
-        options.error_printer(nullptr, 0, "Can't open the log file");
+        options.diagnostics.error_printer(nullptr, 0, "Can't open the log file");
         end_run(-1);
     }
-    options.trace_sink = log_writer;
+    options.diagnostics.trace_sink = log_writer;
 }
 
 void log_writer(const char* text) {

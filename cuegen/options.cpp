@@ -156,7 +156,7 @@ void parse_options(int argc, char** argv, compile_options& options) {
                 break;
             }
             case 'd': add_macro_definition(options, parameter); break;
-            case 'e': options.error_limit = decimal_parameter('e', parameter); break;
+            case 'e': options.diagnostics.error_limit = decimal_parameter('e', parameter); break;
             case 'i': set_search_path(options, parameter); break;
             case 'z': options.memsize = decimal_parameter('z', parameter); break;
             default: rest_taken = false; break;
@@ -170,7 +170,7 @@ void parse_options(int argc, char** argv, compile_options& options) {
             case 'p': options.ignore_print = true; break;
             case 's': options.show_database = true; break;
             case 't': options.trace = true; break;
-            case 'w': options.suppress_warnings = true; break;
+            case 'w': options.diagnostics.suppress_warnings = true; break;
             default:
                 std::printf("ERROR: Unknown command-line option (%c)\n", *p);
                 end_run(-1);

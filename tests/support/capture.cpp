@@ -17,16 +17,16 @@ compile_options& start_captured_run() {
     captured = captured_output{};
     test_options = compile_options{};
     test_options.output_kind = OUTPUT_IMAGE;
-    test_options.error_printer = [](const char* f, long l, const char* t) {
+    test_options.diagnostics.error_printer = [](const char* f, long l, const char* t) {
         captured.errors += positioned_line("ERROR", f, l, t);
     };
-    test_options.warning_printer = [](const char* f, long l, const char* t) {
+    test_options.diagnostics.warning_printer = [](const char* f, long l, const char* t) {
         captured.warnings += positioned_line("WARNING", f, l, t);
     };
-    test_options.context_sink = [](const char* t) { captured.context += t; };
-    test_options.print_sink = [](const char* t) { captured.print += t; };
-    test_options.trace_sink = [](const char* t) { captured.trace += t; };
-    test_options.info_sink = [](const char* t) {
+    test_options.diagnostics.context_sink = [](const char* t) { captured.context += t; };
+    test_options.diagnostics.print_sink = [](const char* t) { captured.print += t; };
+    test_options.diagnostics.trace_sink = [](const char* t) { captured.trace += t; };
+    test_options.diagnostics.info_sink = [](const char* t) {
         captured.info += t;
         captured.info += "\n";
     };

@@ -35,7 +35,7 @@ TEST(Diagnostics, ErrorTextsFillTheirValues) {
 
 TEST(Diagnostics, SyntaxErrorsReturnUntilTheLimit) {
     compile_options& options = start_captured_run();
-    options.error_limit = 3;
+    options.diagnostics.error_limit = 3;
     set_module_options(options);
     EXPECT_EQ(run_status([] { report_error(ERR_SYNTAX, "a.svs", 1); }), -1000);
     EXPECT_EQ(run_status([] { report_error(ERR_SYNTAX, "a.svs", 2); }), -1000);
@@ -48,7 +48,7 @@ TEST(Diagnostics, SyntaxErrorsReturnUntilTheLimit) {
 TEST(Diagnostics, LimitsZeroAndOneStopAtTheFirstSyntaxError) {
     for (uint32_t limit : {0u, 1u}) {
         compile_options& options = start_captured_run();
-        options.error_limit = limit;
+        options.diagnostics.error_limit = limit;
         set_module_options(options);
         EXPECT_EQ(run_status([] { report_error(ERR_SYNTAX, nullptr, 0); }), ERR_SYNTAX);
     }
@@ -77,7 +77,7 @@ TEST(Diagnostics, TheInternalErrorNamesTheCallingModuleWithoutItsDirectory) {
 TEST(Diagnostics, WarningsAreSuppressedWithW) {
     compile_options& options = start_captured_run();
     report_warning(WARN_PLAYLIST_EMPTY, "a.svs", 9);
-    options.suppress_warnings = true;
+    options.diagnostics.suppress_warnings = true;
     set_module_options(options);
     report_warning(WARN_PLAYLIST_EMPTY, "a.svs", 9);
     EXPECT_EQ(captured.warnings, "WARNING (a.svs;9): Playlist generated no data\n");
