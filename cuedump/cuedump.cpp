@@ -5,10 +5,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include <unistd.h>
 
@@ -84,28 +82,41 @@ bool write_side_wav(FILE* file, const side_wav& wav) {
     return true;
 }
 
-// The bytes of a WAV file as write_side_wav writes them.
-bool side_wav_bytes(const side_wav& wav, std::string& bytes) {
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* memory = open_memstream(&data, &size);
-    if (!memory) return false;
-    const bool written = write_side_wav(memory, wav);
-    const bool closed = std::fclose(memory) == 0;
-    if (data) bytes.assign(data, size);
-    std::free(data);
-    return written && closed;
+// A stream whose writes are compared with the next bytes of `file`.
+struct comparing_sink {
+    FILE* file = nullptr;
+    bool same = true;
+    std::vector<char> held;
+};
+
+ssize_t compare_with_file(void* cookie, const char* data, size_t size) {
+    auto& sink = *static_cast<comparing_sink*>(cookie);
+    if (sink.same) {
+        sink.held.resize(size);
+        sink.same = std::fread(sink.held.data(), 1, size, sink.file) == size &&
+                    std::memcmp(sink.held.data(), data, size) == 0;
+    }
+    return static_cast<ssize_t>(size);
 }
 
-// Whether the file at `path` holds exactly `bytes`.
-bool file_holds(const std::string& path, const std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    if (static_cast<uint64_t>(in.tellg()) != bytes.size()) return false;
-    in.seekg(0);
-    const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return held == bytes;
+// Whether the file at `path` holds exactly what write_side_wav writes: the
+// writer runs into a stream that compares a block at a time, so nothing of
+// the size of the sound is held in memory.
+bool file_holds_wav(const std::string& path, const side_wav& wav) {
+    comparing_sink sink;
+    sink.file = std::fopen(path.c_str(), "rb");
+    if (!sink.file) return false;
+    cookie_io_functions_t functions = {};
+    functions.write = compare_with_file;
+    FILE* stream = fopencookie(&sink, "wb", functions);
+    bool same = false;
+    if (stream) {
+        std::setvbuf(stream, nullptr, _IOFBF, 1 << 20);
+        const bool written = write_side_wav(stream, wav);
+        same = std::fclose(stream) == 0 && written && sink.same && std::fgetc(sink.file) == EOF;
+    }
+    std::fclose(sink.file);
+    return same;
 }
 
 // Decides, before anything is written, which WAV files to write: each must
@@ -121,9 +132,7 @@ int plan_wavs(const std::string& directory, const std::vector<side_wav>& wavs, f
             return failure(path, "is the same file as " + *clash + ", which this run also uses: nothing written");
         file_set_add(files, path);
         if (!file_identity_of(path).exists) continue;
-        std::string bytes;
-        if (!side_wav_bytes(wavs[i], bytes)) return failure(path, "out of memory");
-        if (!file_holds(path, bytes))
+        if (!file_holds_wav(path, wavs[i]))
             return failure(path, "exists and holds other data: nothing written (write into a folder of its own)");
         needed[i] = false;
     }
