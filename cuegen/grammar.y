@@ -79,11 +79,18 @@ static void finish_script(syntax_node* list, int lookahead) {
 %type <node> script_items script_item list_definition sequence_definition parameter_list
 %type <node> playlist_definition playlist_statements playlist_statement playlist_while playlist_if
 %type <node> sequence_statements sequence_statement sequence_while sequence_if
-%type <node> print_statement assignment sequence_call abort_statement command
-%type <node> expression_list expression logical_and_expression bitwise_or_expression
-%type <node> bitwise_xor_expression bitwise_and_expression equality_expression
-%type <node> relational_expression additive_expression multiplicative_expression
-%type <node> unary_expression prefix_update postfix_expression postfix_update primary_expression
+%type <node> print_statement assignment sequence_call abort_statement
+%type <node> expression_list expression operand prefix_update postfix_update
+
+%left AND
+%left '|'
+%left '^'
+%left '&'
+%left EQUAL NOT_EQUAL
+%left '<' '>' LESS_EQUAL GREATER_EQUAL
+%left '+' '-'
+%left '*' '/' '%'
+%precedence PREFIX
 
 %start script
 /* Known conflicts, both resolved as intended by the generator's defaults:
@@ -175,7 +182,31 @@ sequence_statements
     ;
 
 sequence_statement
-    : command
+    : RESET ';'                         { $$ = make_node(NODE_RESET); }
+    | RESET '(' ')' ';'                 { $$ = make_node(NODE_RESET); }
+    | STOP ';'                          { $$ = make_node(NODE_STOP); }
+    | STOP '(' ')' ';'                  { $$ = make_node(NODE_STOP); }
+    | STOP '(' expression ')' ';'       { $$ = make_node(NODE_STOP, $3); }
+    | SETDURATION '(' expression ')' ';'
+                                        { $$ = make_node(NODE_SETDURATION, $3); }
+    | PLAYTONE '(' expression ')' ';'   { $$ = make_node(NODE_PLAYTONE, $3); }
+    | MUTE ';'                          { $$ = make_node(NODE_MUTE); }
+    | MUTE '(' ')' ';'                  { $$ = make_node(NODE_MUTE); }
+    | UNMUTE ';'                        { $$ = make_node(NODE_UNMUTE); }
+    | UNMUTE '(' ')' ';'                { $$ = make_node(NODE_UNMUTE); }
+    | SETVOLUME '(' expression ')' ';'  { $$ = make_node(NODE_SETVOLUME, $3); }
+    | SETOUTPUTS '(' expression ')' ';' { $$ = make_node(NODE_SETOUTPUTS, $3); }
+    | SETCLOCK '(' expression ',' expression ',' expression ')' ';'
+                                        { $$ = make_node(NODE_SETCLOCK, $3, $5, $7); }
+    | PLAYMIDI '(' expression ',' expression ')' ';'
+                                        { $$ = make_node(NODE_PLAYMIDI, $3, $5); }
+    | PLAYADPCM '(' expression ')' ';'  { $$ = make_node(NODE_PLAYADPCM, $3); }
+    | PLAYADPCM '(' expression ',' expression ')' ';'
+                                        { $$ = make_node(NODE_PLAYADPCM, $3, $5); }
+    | PLAYPCM '(' expression ')' ';'    { $$ = make_node(NODE_PLAYPCM, $3); }
+    | PLAYPCM '(' expression ',' expression ')' ';'
+                                        { $$ = make_node(NODE_PLAYPCM, $3, $5); }
+    | INLINE '(' expression ')' ';'     { $$ = make_node(NODE_INLINE, $3); }
     | assignment
     | sequence_while
     | sequence_if
@@ -223,134 +254,46 @@ abort_statement
     | ABORT '(' ')' ';'                 { $$ = make_node(NODE_ABORT); }
     ;
 
-command
-    : RESET ';'                         { $$ = make_node(NODE_RESET); }
-    | RESET '(' ')' ';'                 { $$ = make_node(NODE_RESET); }
-    | STOP ';'                          { $$ = make_node(NODE_STOP); }
-    | STOP '(' ')' ';'                  { $$ = make_node(NODE_STOP); }
-    | STOP '(' expression ')' ';'       { $$ = make_node(NODE_STOP, $3); }
-    | SETDURATION '(' expression ')' ';'
-                                        { $$ = make_node(NODE_SETDURATION, $3); }
-    | PLAYTONE '(' expression ')' ';'   { $$ = make_node(NODE_PLAYTONE, $3); }
-    | MUTE ';'                          { $$ = make_node(NODE_MUTE); }
-    | MUTE '(' ')' ';'                  { $$ = make_node(NODE_MUTE); }
-    | UNMUTE ';'                        { $$ = make_node(NODE_UNMUTE); }
-    | UNMUTE '(' ')' ';'                { $$ = make_node(NODE_UNMUTE); }
-    | SETVOLUME '(' expression ')' ';'  { $$ = make_node(NODE_SETVOLUME, $3); }
-    | SETOUTPUTS '(' expression ')' ';' { $$ = make_node(NODE_SETOUTPUTS, $3); }
-    | SETCLOCK '(' expression ',' expression ',' expression ')' ';'
-                                        { $$ = make_node(NODE_SETCLOCK, $3, $5, $7); }
-    | PLAYMIDI '(' expression ',' expression ')' ';'
-                                        { $$ = make_node(NODE_PLAYMIDI, $3, $5); }
-    | PLAYADPCM '(' expression ')' ';'  { $$ = make_node(NODE_PLAYADPCM, $3); }
-    | PLAYADPCM '(' expression ',' expression ')' ';'
-                                        { $$ = make_node(NODE_PLAYADPCM, $3, $5); }
-    | PLAYPCM '(' expression ')' ';'    { $$ = make_node(NODE_PLAYPCM, $3); }
-    | PLAYPCM '(' expression ',' expression ')' ';'
-                                        { $$ = make_node(NODE_PLAYPCM, $3, $5); }
-    | INLINE '(' expression ')' ';'     { $$ = make_node(NODE_INLINE, $3); }
-    ;
 
 expression_list
     : expression
     | expression_list ',' expression    { $$ = appends($1, $3); }
     ;
 
+/* An expression is an operand or an "||" chain of operands; an error in
+   place of one stops at its end. The operators below "||" are resolved by
+   the precedence declarations (lowest first, all left-associative; the
+   prefix operators bind tightest), so that a plain operand is one reduction
+   and not a step through every level. */
 expression
-    : logical_and_expression
-    | expression OR logical_and_expression
-                                        { $$ = make_node(NODE_LOGICAL_OR, $1, $3); }
+    : operand
+    | expression OR operand             { $$ = make_node(NODE_LOGICAL_OR, $1, $3); }
     | error                             { $$ = nullptr; }
     ;
 
-logical_and_expression
-    : bitwise_or_expression
-    | logical_and_expression AND bitwise_or_expression
-                                        { $$ = make_node(NODE_LOGICAL_AND, $1, $3); }
-    ;
-
-bitwise_or_expression
-    : bitwise_xor_expression
-    | bitwise_or_expression '|' bitwise_xor_expression
-                                        { $$ = make_node(NODE_BITWISE_OR, $1, $3); }
-    ;
-
-bitwise_xor_expression
-    : bitwise_and_expression
-    | bitwise_xor_expression '^' bitwise_and_expression
-                                        { $$ = make_node(NODE_BITWISE_XOR, $1, $3); }
-    ;
-
-bitwise_and_expression
-    : equality_expression
-    | bitwise_and_expression '&' equality_expression
-                                        { $$ = make_node(NODE_BITWISE_AND, $1, $3); }
-    ;
-
-equality_expression
-    : relational_expression
-    | equality_expression EQUAL relational_expression
-                                        { $$ = make_node(NODE_EQUAL, $1, $3); }
-    | equality_expression NOT_EQUAL relational_expression
-                                        { $$ = make_node(NODE_NOT_EQUAL, $1, $3); }
-    ;
-
-relational_expression
-    : additive_expression
-    | relational_expression '<' additive_expression
-                                        { $$ = make_node(NODE_LESS_THAN, $1, $3); }
-    | relational_expression '>' additive_expression
-                                        { $$ = make_node(NODE_GREATER_THAN, $1, $3); }
-    | relational_expression LESS_EQUAL additive_expression
-                                        { $$ = make_node(NODE_LESS_THAN_OR_EQUAL, $1, $3); }
-    | relational_expression GREATER_EQUAL additive_expression
-                                        { $$ = make_node(NODE_GREATER_THAN_OR_EQUAL, $1, $3); }
-    ;
-
-additive_expression
-    : multiplicative_expression
-    | additive_expression '+' multiplicative_expression
-                                        { $$ = make_node(NODE_ADD, $1, $3); }
-    | additive_expression '-' multiplicative_expression
-                                        { $$ = make_node(NODE_SUBTRACT, $1, $3); }
-    ;
-
-multiplicative_expression
-    : unary_expression
-    | multiplicative_expression '*' unary_expression
-                                        { $$ = make_node(NODE_MULTIPLY, $1, $3); }
-    | multiplicative_expression '/' unary_expression
-                                        { $$ = make_node(NODE_DIVIDE, $1, $3); }
-    | multiplicative_expression '%' unary_expression
-                                        { $$ = make_node(NODE_MODULUS, $1, $3); }
-    ;
-
-unary_expression
-    : postfix_expression
+operand
+    : operand AND operand               { $$ = make_node(NODE_LOGICAL_AND, $1, $3); }
+    | operand '|' operand               { $$ = make_node(NODE_BITWISE_OR, $1, $3); }
+    | operand '^' operand               { $$ = make_node(NODE_BITWISE_XOR, $1, $3); }
+    | operand '&' operand               { $$ = make_node(NODE_BITWISE_AND, $1, $3); }
+    | operand EQUAL operand             { $$ = make_node(NODE_EQUAL, $1, $3); }
+    | operand NOT_EQUAL operand         { $$ = make_node(NODE_NOT_EQUAL, $1, $3); }
+    | operand '<' operand               { $$ = make_node(NODE_LESS_THAN, $1, $3); }
+    | operand '>' operand               { $$ = make_node(NODE_GREATER_THAN, $1, $3); }
+    | operand LESS_EQUAL operand        { $$ = make_node(NODE_LESS_THAN_OR_EQUAL, $1, $3); }
+    | operand GREATER_EQUAL operand     { $$ = make_node(NODE_GREATER_THAN_OR_EQUAL, $1, $3); }
+    | operand '+' operand               { $$ = make_node(NODE_ADD, $1, $3); }
+    | operand '-' operand               { $$ = make_node(NODE_SUBTRACT, $1, $3); }
+    | operand '*' operand               { $$ = make_node(NODE_MULTIPLY, $1, $3); }
+    | operand '/' operand               { $$ = make_node(NODE_DIVIDE, $1, $3); }
+    | operand '%' operand               { $$ = make_node(NODE_MODULUS, $1, $3); }
+    | '+' operand %prec PREFIX          { $$ = make_node(NODE_UNARY_PLUS, $2); }
+    | '-' operand %prec PREFIX          { $$ = make_node(NODE_UNARY_MINUS, $2); }
+    | '!' operand %prec PREFIX          { $$ = make_node(NODE_UNARY_NOT, $2); }
+    | '~' operand %prec PREFIX          { $$ = make_node(NODE_UNARY_COMPLEMENT, $2); }
     | prefix_update
-    | '+' unary_expression              { $$ = make_node(NODE_UNARY_PLUS, $2); }
-    | '-' unary_expression              { $$ = make_node(NODE_UNARY_MINUS, $2); }
-    | '!' unary_expression              { $$ = make_node(NODE_UNARY_NOT, $2); }
-    | '~' unary_expression              { $$ = make_node(NODE_UNARY_COMPLEMENT, $2); }
-    ;
-
-prefix_update
-    : INCREMENT IDENTIFIER              { $$ = make_text_node(NODE_PRE_INCREMENT, $2); }
-    | DECREMENT IDENTIFIER              { $$ = make_text_node(NODE_PRE_DECREMENT, $2); }
-    ;
-
-postfix_expression
-    : primary_expression
     | postfix_update
-    ;
-
-postfix_update
-    : IDENTIFIER INCREMENT              { $$ = make_text_node(NODE_POST_INCREMENT, $1); }
-    | IDENTIFIER DECREMENT              { $$ = make_text_node(NODE_POST_DECREMENT, $1); }
-    ;
-
-primary_expression
-    : IDENTIFIER                        { $$ = make_text_node(NODE_IDENTIFIER, $1); }
+    | IDENTIFIER                        { $$ = make_text_node(NODE_IDENTIFIER, $1); }
     | CONSTANT                          { $$ = make_constant_node($1); }
     | STRING                            { $$ = make_text_node(NODE_STRING, $1); }
     | IMAGESIZE                         { $$ = make_node(NODE_IMAGESIZE); }
@@ -359,6 +302,16 @@ primary_expression
     | LENGTH '(' IDENTIFIER ')'         { $$ = make_text_node(NODE_LENGTH, $3); }
     | IDENTIFIER '[' expression ']'     { $$ = make_text_node(NODE_LIST_REFERENCE, $1, $3); }
     | '(' expression ')'                { $$ = $2; }
+    ;
+
+prefix_update
+    : INCREMENT IDENTIFIER              { $$ = make_text_node(NODE_PRE_INCREMENT, $2); }
+    | DECREMENT IDENTIFIER              { $$ = make_text_node(NODE_PRE_DECREMENT, $2); }
+    ;
+
+postfix_update
+    : IDENTIFIER INCREMENT              { $$ = make_text_node(NODE_POST_INCREMENT, $1); }
+    | IDENTIFIER DECREMENT              { $$ = make_text_node(NODE_POST_DECREMENT, $1); }
     ;
 
 %%
