@@ -37,7 +37,7 @@ constexpr uint32_t max_block_depth_at_call = 6000;
 // ---- errors (kept out of line so the recursive frames stay small) ----
 
 [[noreturn, gnu::cold, gnu::noinline]] void list_index_error(const syntax_node* node, int32_t index) {
-    fatal_error(ERR_LIST_INDEX_RANGE, node->file_name, node->line, node->text, static_cast<long>(index));
+    fatal_error(ERR_LIST_INDEX_RANGE, node_file_name(node), node->line, node->text, static_cast<long>(index));
 }
 
 // ---- name resolution ----
@@ -52,7 +52,6 @@ constexpr uint32_t max_block_depth_at_call = 6000;
     }
     if (entry) {
         node->cache.entry = entry;
-        node->cache.scope = scope;
         node->cache.from_global = from_global;
     }
     return entry;
@@ -67,9 +66,10 @@ inline symbol* resolve(syntax_node* node, const char* scope, bool global_fallbac
 // Creates a variable or parameter in `scope` and caches it on the node.
 symbol* create_symbol(syntax_node* node, const char* scope) {
     symbol* entry = insert_symbol(scope, node->text);
-    if (!codegen_state.global_hits_shadowed && lookup_symbol(global_scope, node->text)) codegen_state.global_hits_shadowed = true;
+    if (!codegen_state.global_hits_shadowed &&
+        (scope[0] == '\0' || lookup_symbol(global_scope, node->text)))
+        codegen_state.global_hits_shadowed = true;
     node->cache.entry = entry;
-    node->cache.scope = scope;
     node->cache.from_global = false;
     return entry;
 }
@@ -236,8 +236,8 @@ const command_format& format_of(node_kind kind) {
     int32_t operands[3] = {0, 0, 0};
     syntax_node* const expressions[3] = {node->operand1, node->operand2, node->operand3};
     for (int i = 0; i < format.operand_count; ++i) operands[i] = evaluate(scope, expressions[i]);
-    if (codegen_state.tracing) trace_command(node->file_name, node->line, node->kind, operands);
-    emit_statement_command(format, node->file_name, node->line, operands);
+    if (codegen_state.tracing) trace_command(node_file_name(node), node->line, node->kind, operands);
+    emit_statement_command(format, node_file_name(node), node->line, operands);
 }
 
 // playPCM: a WAV file (with an optional gain) or a single sample value.
@@ -248,7 +248,7 @@ const command_format& format_of(node_kind kind) {
         if (codegen_state.tracing) trace_sound(node, wav_name, gain);
         emit_samples(node, wav_name, SAMPLE_PCM, gain);
     } else if (node->operand2) {
-        fatal_error(ERR_SYNTAX, node->file_name, node->line);  // a gain for a sound with no file name
+        fatal_error(ERR_SYNTAX, node_file_name(node), node->line);  // a gain for a sound with no file name
     } else {
         execute_command(scope, node);
     }
@@ -281,12 +281,12 @@ const command_format& format_of(node_kind kind) {
     uint32_t i = 0;
     for (syntax_node* track = node->operand2; track; track = track->next, ++parameter, ++i) {
         const int32_t value = evaluate(scope, track);
-        if (value < 0 || value > 65535) fatal_error(ERR_PARAMETER_RANGE, node->file_name, node->line, parameter, value);
+        if (value < 0 || value > 65535) fatal_error(ERR_PARAMETER_RANGE, node_file_name(node), node->line, parameter, value);
         tracks[i] = static_cast<uint16_t>(value);
         if (codegen_state.tracing) trace_midi_track(value);
     }
     if (codegen_state.tracing) trace_midi_end();
-    import_midi(node->file_name, node->line, midi_name, count, tracks.data(),
+    import_midi(node_file_name(node), node->line, midi_name, count, tracks.data(),
                 midi_import_listing{codegen_state.tracing, codegen_state.show_midi_details});
 }
 
@@ -380,7 +380,7 @@ void append_argument(std::string& text, const symbol* parameter) {
     if (want_text) text += ')';
     if (codegen_state.tracing) trace_call(call, text.c_str());
     if (top_level) {
-        begin_phrase(call->file_name, call->line, text.c_str());
+        begin_phrase(node_file_name(call), call->line, text.c_str());
         set_stop_generated(false);
     }
     if (parameter || argument) node_error(ERR_PARAMETER_COUNT, call, call->text);
@@ -482,7 +482,7 @@ void generate_output(syntax_node* list, const generator_settings& settings) {
             else
                 write_image_file(node, settings.output_file);
         } else {
-            report_warning(WARN_PLAYLIST_EMPTY, node->file_name, node->line);
+            report_warning(WARN_PLAYLIST_EMPTY, node_file_name(node), node->line);
         }
     }
 }
@@ -502,11 +502,11 @@ int32_t execute_node(const char* scope, syntax_node* node) {
 
 
 void node_error(int code, const syntax_node* node) {
-    fatal_error(code, node->file_name, node->line);
+    fatal_error(code, node_file_name(node), node->line);
 }
 
 void node_error(int code, const syntax_node* node, const char* text) {
-    fatal_error(code, node->file_name, node->line, text);
+    fatal_error(code, node_file_name(node), node->line, text);
 }
 
 // The variable a name stands for: error 3 when missing, 38 when not a variable.

@@ -11,15 +11,16 @@ using node_evaluator = int32_t (*)(const char* scope, syntax_node* node);
 using node_executor = void (*)(const char* scope, syntax_node* node);
 
 struct node_cache {
-    // The symbol this node's name resolved to in `scope`. Symbols are never
-    // removed, so a hit stays valid; `from_global` marks a hit found by
-    // falling back to the globals.
+    // The symbol this node's name resolved to. Symbols are never removed, so
+    // a hit stays valid in the symbol's own scope; `from_global` marks a hit
+    // found by falling back to the globals (see cached_symbol).
     symbol* entry = nullptr;
-    const char* scope = nullptr;
-    // The evaluator picked for this expression's kind and operand shapes when
-    // it was first evaluated without tracing.
-    node_evaluator evaluate = nullptr;
-    // The executor picked for this statement when its list first ran without tracing.
-    node_executor execute = nullptr;
+    union {
+        // On an expression: the evaluator picked for its kind and operand
+        // shapes when it was first evaluated without tracing.
+        node_evaluator evaluate = nullptr;
+        // On a statement: the executor picked when its list first ran without tracing.
+        node_executor execute;
+    };
     bool from_global = false;
 };

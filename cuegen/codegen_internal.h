@@ -18,13 +18,16 @@ inline constexpr generator_state& codegen_state = current_compilation.generator;
 [[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node, const char* text);
 
 // The symbol cached on `node` for `scope`, when it is still the right one.
-// Symbols are never removed, so a hit in the scope itself stays valid; a hit
-// found by falling back to the global scope stays valid only while no
-// variable or parameter has been created under the name of a global.
+// Symbols are never removed, so a hit stays valid in the scope the symbol
+// belongs to. A hit found by falling back to the global scope stays valid
+// only while no variable or parameter has been created under the name of a
+// global (the globals, sequences and lists, are all declared before the
+// first variable is made; a global variable made later ends such hits too).
 inline symbol* cached_symbol(const syntax_node* node, const char* scope, bool global_fallback) {
-    if (node->cache.scope != scope) return nullptr;  // (set only together with the symbol)
-    if (!node->cache.from_global) return node->cache.entry;
-    return global_fallback && !codegen_state.global_hits_shadowed ? node->cache.entry : nullptr;
+    symbol* entry = node->cache.entry;
+    if (!entry) return nullptr;
+    if (!node->cache.from_global) return entry->scope == scope ? entry : nullptr;
+    return global_fallback && !codegen_state.global_hits_shadowed ? entry : nullptr;
 }
 
 // The variable cached on `node` when it was found in `scope` itself (the

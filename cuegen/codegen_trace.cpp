@@ -10,7 +10,7 @@
 namespace {
 
 // The file name of a node for trace lines (never null).
-const char* where(const syntax_node* node) { return node->file_name ? node->file_name : ""; }
+const char* where(const syntax_node* node) { return node_file_name(node) ? node_file_name(node) : ""; }
 
 long line_of(const syntax_node* node) { return static_cast<long>(node->line); }
 

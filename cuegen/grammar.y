@@ -1,7 +1,8 @@
 /* The script grammar: LALR(1) productions, tree construction, error recovery. */
 %code requires {
 #include <cstdint>
-struct syntax_node;
+
+#include "syntax_tree.h"
 }
 
 %code top {
@@ -44,8 +45,8 @@ static void yyerror(const char*) { report_syntax_error(); }
 
 // A list grows only while no error has been reported; after an error the
 // tree is never used.
-static syntax_node* appends(syntax_node* list, syntax_node* item) {
-    return error_count == 0 ? append_node(list, item) : nullptr;
+static node_list appends(node_list list, syntax_node* item) {
+    return error_count == 0 ? extend_list(list, item) : node_list{};
 }
 
 // The tree of the whole script, set by the top rule.
@@ -65,6 +66,7 @@ static void finish_script(syntax_node* list, int lookahead) {
     const char* text;
     int32_t number;
     syntax_node* node;
+    node_list list;
 }
 
 %token <text> IDENTIFIER 258
@@ -76,11 +78,12 @@ static void finish_script(syntax_node* list, int lookahead) {
 %token INCREMENT 282 DECREMENT 283 LESS_EQUAL 284 GREATER_EQUAL 285 EQUAL 286 NOT_EQUAL 287
 %token AND 288 OR 289 SEQUENCE 290 LIST 291 PLAYLIST 292 WHILE 293 END 294
 
-%type <node> script_items script_item list_definition sequence_definition parameter_list
-%type <node> playlist_definition playlist_statements playlist_statement playlist_while playlist_if
-%type <node> sequence_statements sequence_statement sequence_while sequence_if
+%type <list> script_items parameter_list playlist_statements sequence_statements expression_list
+%type <node> script_item list_definition sequence_definition
+%type <node> playlist_definition playlist_statement playlist_while playlist_if
+%type <node> sequence_statement sequence_while sequence_if
 %type <node> print_statement assignment sequence_call abort_statement
-%type <node> expression_list expression operand prefix_update postfix_update
+%type <node> expression operand prefix_update postfix_update
 
 %left AND
 %left '|'
@@ -101,11 +104,11 @@ static void finish_script(syntax_node* list, int lookahead) {
 %%
 
 script
-    : script_items                      { finish_script($1, yychar); }
+    : script_items                      { finish_script($1.first, yychar); }
     ;
 
 script_items
-    : script_item
+    : script_item                       { $$ = list_of($1); }
     | script_items script_item          { $$ = appends($1, $2); }
     ;
 
@@ -117,34 +120,34 @@ script_item
 
 list_definition
     : '#' LIST IDENTIFIER '[' expression_list ']'
-                                        { $$ = make_text_node(NODE_LIST_DEFINITION, $3, $5); }
+                                        { $$ = make_text_node(NODE_LIST_DEFINITION, $3, $5.first); }
     ;
 
 sequence_definition
     : SEQUENCE IDENTIFIER '(' parameter_list ')' sequence_statements END
-                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, $4, $6); }
+                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, $4.first, $6.first); }
     | SEQUENCE IDENTIFIER '(' ')' sequence_statements END
-                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, nullptr, $5); }
+                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, nullptr, $5.first); }
     | SEQUENCE IDENTIFIER sequence_statements END
-                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, nullptr, $3); }
+                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, nullptr, $3.first); }
     | SEQUENCE IDENTIFIER '(' parameter_list ')' END
-                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, $4, nullptr); }
+                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, $4.first, nullptr); }
     | SEQUENCE IDENTIFIER '(' ')' END   { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2); }
     | SEQUENCE IDENTIFIER END           { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2); }
     ;
 
 parameter_list
-    : IDENTIFIER                        { $$ = make_text_node(NODE_IDENTIFIER, $1); }
+    : IDENTIFIER                        { $$ = list_of(make_text_node(NODE_IDENTIFIER, $1)); }
     | parameter_list ',' IDENTIFIER     { $$ = appends($1, make_text_node(NODE_IDENTIFIER, $3)); }
     ;
 
 playlist_definition
-    : PLAYLIST playlist_statements END  { $$ = make_node(NODE_PROJECT_DEFINITION, $2); }
+    : PLAYLIST playlist_statements END  { $$ = make_node(NODE_PROJECT_DEFINITION, $2.first); }
     | PLAYLIST END                      { $$ = make_node(NODE_PROJECT_DEFINITION); }
     ;
 
 playlist_statements
-    : playlist_statement
+    : playlist_statement                { $$ = list_of($1); }
     | playlist_statements playlist_statement
                                         { $$ = appends($1, $2); }
     ;
@@ -163,20 +166,20 @@ playlist_statement
 
 playlist_while
     : WHILE expression playlist_statements END
-                                        { $$ = make_node(NODE_WHILE, $2, $3); }
+                                        { $$ = make_node(NODE_WHILE, $2, $3.first); }
     | WHILE expression END              { $$ = make_node(NODE_WHILE, $2); }
     | error END                         { $$ = nullptr; }
     ;
 
 playlist_if
     : IF expression playlist_statements ELSE playlist_statements END
-                                        { $$ = make_node(NODE_IF, $2, $3, $5); }
+                                        { $$ = make_node(NODE_IF, $2, $3.first, $5.first); }
     | IF expression playlist_statements END
-                                        { $$ = make_node(NODE_IF, $2, $3); }
+                                        { $$ = make_node(NODE_IF, $2, $3.first); }
     ;
 
 sequence_statements
-    : sequence_statement
+    : sequence_statement                { $$ = list_of($1); }
     | sequence_statements sequence_statement
                                         { $$ = appends($1, $2); }
     ;
@@ -219,20 +222,20 @@ sequence_statement
 
 sequence_while
     : WHILE expression sequence_statements END
-                                        { $$ = make_node(NODE_WHILE, $2, $3); }
+                                        { $$ = make_node(NODE_WHILE, $2, $3.first); }
     | WHILE expression END              { $$ = make_node(NODE_WHILE, $2); }
     | error END                         { $$ = nullptr; }
     ;
 
 sequence_if
     : IF expression sequence_statements ELSE sequence_statements END
-                                        { $$ = make_node(NODE_IF, $2, $3, $5); }
+                                        { $$ = make_node(NODE_IF, $2, $3.first, $5.first); }
     | IF expression sequence_statements END
-                                        { $$ = make_node(NODE_IF, $2, $3); }
+                                        { $$ = make_node(NODE_IF, $2, $3.first); }
     ;
 
 print_statement
-    : PRINT expression_list ';'         { $$ = make_node(NODE_PRINT, $2); }
+    : PRINT expression_list ';'         { $$ = make_node(NODE_PRINT, $2.first); }
     | error ';'                         { $$ = nullptr; }
     ;
 
@@ -246,7 +249,7 @@ sequence_call
     : IDENTIFIER ';'                    { $$ = make_text_node(NODE_SEQUENCE_CALL, $1); }
     | IDENTIFIER '(' ')' ';'            { $$ = make_text_node(NODE_SEQUENCE_CALL, $1); }
     | IDENTIFIER '(' expression_list ')' ';'
-                                        { $$ = make_text_node(NODE_SEQUENCE_CALL, $1, $3); }
+                                        { $$ = make_text_node(NODE_SEQUENCE_CALL, $1, $3.first); }
     ;
 
 abort_statement
@@ -256,7 +259,7 @@ abort_statement
 
 
 expression_list
-    : expression
+    : expression                        { $$ = list_of($1); }
     | expression_list ',' expression    { $$ = appends($1, $3); }
     ;
 

@@ -18,13 +18,13 @@ constexpr size_t hex_block_size = 256 * 1024;
 
 // Error 12 positioned at the playlist, naming the output file.
 [[noreturn]] void cannot_open(const syntax_node* playlist, const char* output_name) {
-    fatal_error(ERR_CANNOT_OPEN_FILE, playlist ? playlist->file_name : nullptr, playlist ? playlist->line : 0,
+    fatal_error(ERR_CANNOT_OPEN_FILE, playlist ? node_file_name(playlist) : nullptr, playlist ? playlist->line : 0,
                 output_name);
 }
 
 // Error 31 positioned at the playlist, naming the output file.
 [[noreturn]] void write_failed(const syntax_node* playlist, const char* output_name) {
-    fatal_error(ERR_WRITE_FAILED, playlist ? playlist->file_name : nullptr, playlist ? playlist->line : 0,
+    fatal_error(ERR_WRITE_FAILED, playlist ? node_file_name(playlist) : nullptr, playlist ? playlist->line : 0,
                 output_name);
 }
 

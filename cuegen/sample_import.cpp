@@ -67,7 +67,7 @@ void emit_adpcm_header(const syntax_node* statement, uint32_t count) {
     int bytes[4] = {CMD_PLAYADPCM, static_cast<int>(count & 0xFF), static_cast<int>((count >> 8) & 0xFF),
                     static_cast<int>((count >> 16) & 0xFF)};
     // The configuration was checked before the WAV file was opened.
-    emit_command_configured(statement->file_name, statement->line,
+    emit_command_configured(node_file_name(statement), statement->line,
                             static_cast<int>(adpcm_header_length(address_bytes())), bytes);
 }
 
@@ -83,10 +83,10 @@ int16_t scale_sample(int32_t sample, double gain_factor) {
 
 void emit_samples(const syntax_node* statement, const char* wav_name, int mode, int32_t gain) {
     const double gain_factor = std::pow(10.0, gain / 20.0);
-    check_memory_config(statement->file_name, statement->line);
+    check_memory_config(node_file_name(statement), statement->line);
 
-    std::unique_ptr<FILE, file_closer> file(open_on_search_path(statement->file_name, statement->line, wav_name, "rb"));
-    wav_statement_position position{statement->file_name, statement->line};
+    std::unique_ptr<FILE, file_closer> file(open_on_search_path(node_file_name(statement), statement->line, wav_name, "rb"));
+    wav_statement_position position{node_file_name(statement), statement->line};
     const wav_host host = make_wav_host(&position);
     wav_stream stream;
     wav_stream_open(stream, file.get(), wav_name, &host);
@@ -128,5 +128,5 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
     wav_stream_detach(stream);
 
     if (std::fclose(file.release()) != 0)
-        fatal_error(ERR_UNEXPECTED_EOF, statement->file_name, statement->line, wav_name);
+        fatal_error(ERR_UNEXPECTED_EOF, node_file_name(statement), statement->line, wav_name);
 }

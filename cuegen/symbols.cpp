@@ -76,6 +76,7 @@ symbol* insert_symbol(const char* scope, const char* name) {
     }
     const std::string& key = build_key(scope, name);
     entry->key = duplicate_text(key.c_str());
+    entry->scope = scope;
     symbol*& head = bucket_of(key.data(), key.size());
     entry->bucket_next = head;
     head = entry;
@@ -86,7 +87,7 @@ void declare_symbols(const char* scope, syntax_node* list) {
     for (syntax_node* node = list; node; node = node->next) {
         if (node->kind != NODE_SEQUENCE_DEFINITION && node->kind != NODE_LIST_DEFINITION) continue;
         if (lookup_symbol(scope, node->text))
-            fatal_error(ERR_SYMBOL_ALREADY_DEFINED, node->file_name, node->line, node->text);
+            fatal_error(ERR_SYMBOL_ALREADY_DEFINED, node_file_name(node), node->line, node->text);
         insert_symbol(scope, node->text)->definition = node;
     }
 }

@@ -9,6 +9,7 @@ struct syntax_node;
 
 struct symbol {
     char* key;              // "scope.name"
+    const char* scope;      // the scope as given when the symbol was made
     int32_t value;          // variable value, or the macro mark (1: command line, 0: #define)
     syntax_node* definition;
     symbol* bucket_next;

@@ -25,7 +25,7 @@ syntax_node* stamped_node(node_kind kind) {
     syntax_node* node = allocate_node();
     node->kind = kind;
     node->line = current_line;
-    node->file_name = current_file_name;
+    set_node_file_name(node, current_file_name);
     return node;
 }
 
@@ -94,20 +94,33 @@ syntax_node* make_constant_node(int32_t value) {
     return node;
 }
 
+const char* node_file_name(const syntax_node* node) { return arena().file_names[node->file]; }
+
+void set_node_file_name(syntax_node* node, const char* file_name) {
+    tree_arena& a = arena();
+    if (file_name != a.stamped_file_name) {
+        if (a.file_names.size() > UINT32_MAX) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
+        try {
+            a.file_names.push_back(file_name);
+        } catch (const std::bad_alloc&) {
+            fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
+        }
+        a.stamped_file_name = file_name;
+    }
+    node->file = static_cast<uint32_t>(a.file_names.size() - 1);
+}
+
 syntax_node* append_node(syntax_node* list, syntax_node* node) {
     if (!list) return node;
-    // The remembered node lies on the list (links are only ever added at its
-    // end), so walking on from it finds the end; each node is walked past once.
-    syntax_node* last = list->last ? list->last : list;
+    syntax_node* last = list;
     while (last->next) last = last->next;
     last->next = node;
-    if (node) list->last = node->last ? node->last : node;
     return list;
 }
 
 list_elements list_elements_of(syntax_node* definition) {
-    list_table* table = definition->elements;
-    if (!table) {
+    tree_arena& a = arena();
+    if (definition->value <= 0) {
         try {
             auto made = std::make_unique<list_table>();
             size_t count = 0;
@@ -115,14 +128,15 @@ list_elements list_elements_of(syntax_node* definition) {
             made->items.reserve(count);
             for (syntax_node* element = definition->operand1; element; element = element->next)
                 made->items.push_back(element);
-            arena().list_tables.push_back(std::move(made));
+            if (a.list_tables.size() >= INT32_MAX) throw std::bad_alloc();
+            a.list_tables.push_back(std::move(made));
         } catch (const std::bad_alloc&) {
             fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
         }
-        table = arena().list_tables.back().get();
-        definition->elements = table;
+        definition->value = static_cast<int32_t>(a.list_tables.size());
     }
-    return {table->items.data(), table->items.size()};
+    const list_table& table = *a.list_tables[static_cast<size_t>(definition->value) - 1];
+    return {table.items.data(), table.items.size()};
 }
 
 void dump_script_database(syntax_node* list) {
@@ -136,7 +150,7 @@ void dump_script_database(syntax_node* list) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
         trace_message("\n%*s%s (%s:%d)", depth * 3, "", node_kind_name(node->kind),
-                      node->file_name ? node->file_name : "(null)", node->line);
+                      node_file_name(node) ? node_file_name(node) : "(null)", node->line);
         if (node_kind_info(node->kind).dump_shows_text)
             trace_message(" \"%s\"", node->text ? node->text : "");
         else if (node->kind == NODE_CONSTANT)

@@ -10,7 +10,7 @@
 struct symbol;
 
 // The kinds are numbered in the order of node_kinds.def.
-enum node_kind : uint32_t {
+enum node_kind : uint8_t {
 #define SV_NODE_KIND(name, display, text, statement, format, trace) NODE_##name,
 #include "node_kinds.def"
 #undef SV_NODE_KIND
@@ -26,28 +26,27 @@ struct list_table {
     std::vector<syntax_node*> items;
 };
 
+// A node is 72 bytes, so that a simple statement (a command node and its
+// operand) costs two of them; what only a few kinds need lives outside:
+// a list definition's table of elements in the arena, a list's end with the
+// parser while the list is built, the file name in the arena's table.
 struct syntax_node {
-    const char* file_name;  // shared, not owned
-    char* text;             // owned copy, or null
+    char* text;  // owned copy, or null
     syntax_node* operand1;
     syntax_node* operand2;
     syntax_node* operand3;
     syntax_node* next;
-    // On the first node of a list built by append_node: a node of the list
-    // at or before its end (the end when the list was last appended to), so
-    // that appending does not walk the list again.
-    syntax_node* last;
-    // On a list definition: its elements by index, made by list_elements_of
-    // when the list is first indexed or measured.
-    list_table* elements;
     // The generator's own memory of this node. (Placed before the numbers,
-    // which then fill the end of its last word: a node stays 112 bytes.)
+    // which then fill the end of its last word.)
     [[no_unique_address]] node_cache cache;
-    int32_t line;
     node_kind kind;
+    int32_t line;
+    // A constant's value; on a list definition, 1 + the index of its table
+    // of elements in the arena once list_elements_of has made it.
     int32_t value;
+    uint32_t file;  // index into the arena's file names: see node_file_name
 };
-static_assert(sizeof(syntax_node) <= 112, "a node stays within 112 bytes");
+static_assert(sizeof(syntax_node) <= 72, "a node stays within 72 bytes");
 
 // The nodes and texts of one compile (a record of the compilation), held in
 // blocks until the record ends. Node blocks double from 32 KiB up to the size
@@ -66,11 +65,21 @@ struct tree_arena {
     size_t text_used_in_block = 0;  // bytes used in the newest text page
     std::vector<std::unique_ptr<char[]>> large_texts;  // one allocation each
     std::vector<std::unique_ptr<list_table>> list_tables;
+    // The file names nodes refer to by index; 0 stands for none. A name is
+    // added each time the scanner's file changes between two nodes.
+    std::vector<const char*> file_names{nullptr};
+    const char* stamped_file_name = nullptr;  // the name of file_names.back()
 
     tree_arena() = default;
     tree_arena(const tree_arena&) = delete;
     tree_arena& operator=(const tree_arena&) = delete;
     ~tree_arena();  // frees the node blocks
+};
+
+// A list being built by the parser: its first and last nodes.
+struct node_list {
+    syntax_node* first;
+    syntax_node* last;
 };
 
 // Display name of a kind as the dump prints it.
@@ -89,10 +98,23 @@ syntax_node* make_node(node_kind kind, syntax_node* operand1 = nullptr, syntax_n
 syntax_node* make_text_node(node_kind kind, const char* text, syntax_node* operand1 = nullptr,
                             syntax_node* operand2 = nullptr);
 syntax_node* make_constant_node(int32_t value);
-// Links `node` (possibly a chain) after the last node of `list`; returns the
-// list. Appending to the same list costs O(1) amortised: the first node
-// remembers how far the list reached.
+// The name of the file a node was read from, or null.
+const char* node_file_name(const syntax_node* node);
+// Sets the file a node counts as read from.
+void set_node_file_name(syntax_node* node, const char* file_name);
+// Links `node` (possibly a chain) after the last node of `list`, walking the
+// list; returns the list.
 syntax_node* append_node(syntax_node* list, syntax_node* node);
+// A list of one node (none when `node` is null).
+inline node_list list_of(syntax_node* node) { return {node, node}; }
+// Links `node` (one node, or null for nothing) after the end of `list` in
+// O(1); returns the longer list.
+inline node_list extend_list(node_list list, syntax_node* node) {
+    if (!node) return list;
+    if (!list.first) return {node, node};
+    list.last->next = node;
+    return {list.first, node};
+}
 // The elements of a list definition (the chain under operand1) by index.
 struct list_elements {
     syntax_node* const* items;

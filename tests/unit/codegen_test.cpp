@@ -96,7 +96,7 @@ TEST(Evaluate, DivisionByZeroIsError7AtTheNode) {
     for (node_kind kind : {NODE_DIVIDE, NODE_MODULUS}) {
         for_each_shape_and_path([&](operand_shape left, operand_shape right) {
             syntax_node* node = make_node(kind, operand(left, 7, "a"), operand(right, 0, "b"));
-            node->file_name = "s.svs";
+            set_node_file_name(node, "s.svs");
             node->line = 4;
             EXPECT_EQ(run_status([&] { execute_node(playlist_scope, node); }), ERR_DIVISION_BY_ZERO);
             EXPECT_EQ(captured.errors, "ERROR (s.svs;4): Division by zero\n\n");

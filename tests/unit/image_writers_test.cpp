@@ -176,7 +176,7 @@ TEST(Writers, FileFailuresAreErrors12And31) {
     for (const row& r : rows) {
         build_intro_image(16);
         syntax_node playlist{};
-        playlist.file_name = "s.svs";
+        set_node_file_name(&playlist, "s.svs");
         playlist.line = 9;
         EXPECT_EQ(run_status([&] { r.hex ? write_hex_file(&playlist, r.path) : write_image_file(&playlist, r.path); }), r.status);
         EXPECT_EQ(captured.errors, r.error);

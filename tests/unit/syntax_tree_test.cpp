@@ -22,7 +22,7 @@ TEST(SyntaxTree, MakeNodeStampsThePositionAndCopiesText) {
     syntax_node* node = make_text_node(NODE_LIST_REFERENCE, name, make_constant_node(-3));
     name[0] = 'X';
     EXPECT_STREQ(node->text, "notes");
-    EXPECT_STREQ(node->file_name, "song.svs");
+    EXPECT_STREQ(node_file_name(node), "song.svs");
     EXPECT_EQ(node->line, 12);
     ASSERT_NE(node->operand1, nullptr);
     EXPECT_EQ(node->operand1->value, -3);
