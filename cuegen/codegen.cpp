@@ -451,7 +451,7 @@ void execute_list_as(const char* scope, syntax_node* list) {
         for (syntax_node* node = list; node; node = node->next) execute_statement<true>(scope, node);
         --codegen_state.block_depth;
     } else {
-        if (list && !list->cache.execute) prepare_statements(list);
+        if (list && !list->cache.form) prepare_statements(list);
         ++codegen_state.block_depth;
         run_prepared(scope, list);
         --codegen_state.block_depth;

@@ -15,12 +15,10 @@ struct node_cache {
     // a hit stays valid in the symbol's own scope; `from_global` marks a hit
     // found by falling back to the globals (see cached_symbol).
     symbol* entry = nullptr;
-    union {
-        // On an expression: the evaluator picked for its kind and operand
-        // shapes when it was first evaluated without tracing.
-        node_evaluator evaluate = nullptr;
-        // On a statement: the executor picked when its list first ran without tracing.
-        node_executor execute;
-    };
+    // The number of the evaluator (on an expression) or executor (on a
+    // statement) picked for this node when it first ran without tracing, in
+    // the generator's tables of forms; 0 until then. (A number, not a
+    // pointer, keeps a node within 64 bytes.)
+    uint16_t form = 0;
     bool from_global = false;
 };

@@ -28,7 +28,7 @@ inline int32_t shaped_value(const char* scope, syntax_node* node) {
     else if constexpr (shape == SHAPE_VARIABLE)
         return variable_of(node, scope)->value;
     else
-        return node->cache.evaluate(scope, node);
+        return run_evaluator(scope, node);
 }
 
 // A binary operator with both operand shapes fixed; same order, errors and
@@ -60,11 +60,18 @@ using numbered_binary_form = binary_form<static_cast<node_kind>(NODE_MULTIPLY + 
                                          static_cast<operand_shape>(index / shape_count % shape_count),
                                          static_cast<operand_shape>(index % shape_count)>;
 
+int32_t evaluate_constant(const char*, syntax_node* node) { return node->value; }
+int32_t evaluate_variable(const char* scope, syntax_node* node) { return variable_of(node, scope)->value; }
+
+// The evaluators by number: the three plain ones, then the binary forms.
+enum : uint16_t { EVALUATOR_GENERIC = 1, EVALUATOR_CONSTANT, EVALUATOR_VARIABLE, EVALUATOR_FIRST_BINARY };
+
 template <size_t... index>
-constexpr std::array<evaluator, sizeof...(index)> make_binary_evaluators(std::index_sequence<index...>) {
-    return {&numbered_binary_form<index>::evaluate...};
+constexpr std::array<evaluator, EVALUATOR_FIRST_BINARY + sizeof...(index)> make_evaluators(
+    std::index_sequence<index...>) {
+    return {nullptr, evaluate_generic, evaluate_constant, evaluate_variable, &numbered_binary_form<index>::evaluate...};
 }
-constexpr auto binary_evaluators = make_binary_evaluators(std::make_index_sequence<binary_form_count>{});
+constexpr auto evaluators = make_evaluators(std::make_index_sequence<binary_form_count>{});
 
 // True when `node` heads a chain of at least long_chain binary operators
 // nested through their left operands (1 + 2 + 3 + ...). Such a chain gets no
@@ -96,25 +103,22 @@ size_t binary_form_of(const syntax_node* node) {
     return index;
 }
 
-int32_t evaluate_constant(const char*, syntax_node* node) { return node->value; }
-int32_t evaluate_variable(const char* scope, syntax_node* node) { return variable_of(node, scope)->value; }
-
 // Picks the evaluators of `node` and of the operands it evaluates through them.
 evaluator prepare_evaluator(syntax_node* node) {
-    evaluator chosen = evaluate_generic;
+    uint16_t chosen = EVALUATOR_GENERIC;
     const size_t form = binary_form_of(node);
     if (node->kind == NODE_CONSTANT) {
-        chosen = evaluate_constant;
+        chosen = EVALUATOR_CONSTANT;
     } else if (node->kind == NODE_IDENTIFIER) {
-        chosen = evaluate_variable;
+        chosen = EVALUATOR_VARIABLE;
     } else if (form != no_binary_form) {
         for (syntax_node* operand : {node->operand1, node->operand2})
-            if (operand->kind != NODE_CONSTANT && operand->kind != NODE_IDENTIFIER && !operand->cache.evaluate)
+            if (operand->kind != NODE_CONSTANT && operand->kind != NODE_IDENTIFIER && !operand->cache.form)
                 prepare_evaluator(operand);
-        chosen = binary_evaluators[form];
+        chosen = static_cast<uint16_t>(EVALUATOR_FIRST_BINARY + form);
     }
-    node->cache.evaluate = chosen;
-    return chosen;
+    node->cache.form = chosen;
+    return evaluators[chosen];
 }
 
 // ---- prepared statements (untraced runs) ----
@@ -128,7 +132,7 @@ using statement_executor = node_executor;
 void run_assign(const char* scope, syntax_node* node) {
     symbol* entry = assigned_symbol(scope, node);
     syntax_node* value = node->operand1;
-    entry->value = value->cache.evaluate(scope, value);
+    entry->value = run_evaluator(scope, value);
 }
 
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
@@ -150,7 +154,7 @@ template <typename Value>
 }
 
 void run_while(const char* scope, syntax_node* node) {
-    run_prepared_loop(scope, node, node->operand1->cache.evaluate);
+    run_prepared_loop(scope, node, run_evaluator);
 }
 
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
@@ -160,11 +164,6 @@ void binary_form<kind, left_shape, right_shape>::loop(const char* scope, syntax_
     });
 }
 
-template <size_t... index>
-constexpr std::array<statement_executor, sizeof...(index)> make_binary_assignments(std::index_sequence<index...>) {
-    return {&numbered_binary_form<index>::assign...};
-}
-constexpr auto binary_assignments = make_binary_assignments(std::make_index_sequence<binary_form_count>{});
 
 // Loops get an inlined condition for the comparisons, the usual loop tests.
 template <size_t index>
@@ -176,15 +175,10 @@ constexpr statement_executor binary_loop() {
         return &run_while;
 }
 
-template <size_t... index>
-constexpr std::array<statement_executor, sizeof...(index)> make_binary_loops(std::index_sequence<index...>) {
-    return {binary_loop<index>()...};
-}
-constexpr auto binary_loops = make_binary_loops(std::make_index_sequence<binary_form_count>{});
 
 void run_if(const char* scope, syntax_node* node) {
     syntax_node* condition = node->operand1;
-    syntax_node* branch = condition->cache.evaluate(scope, condition) != 0 ? node->operand2 : node->operand3;
+    syntax_node* branch = run_evaluator(scope, condition) != 0 ? node->operand2 : node->operand3;
     ++codegen_state.block_depth;
     run_prepared(scope, branch);
     --codegen_state.block_depth;
@@ -192,58 +186,82 @@ void run_if(const char* scope, syntax_node* node) {
 
 void run_expression_statement(const char* scope, syntax_node* node) {
     syntax_node* expression = node->operand1;
-    expression->cache.evaluate(scope, expression);
+    run_evaluator(scope, expression);
 }
 
 // Every other statement goes through the general dispatch.
 void run_other(const char* scope, syntax_node* node) { execute_statement_generic(scope, node); }
 
+// The executors by number: the plain ones, then the binary forms of an
+// assignment, then those of a while loop.
+enum : uint16_t {
+    EXECUTOR_OTHER = 1,
+    EXECUTOR_ASSIGN,
+    EXECUTOR_EXPRESSION,
+    EXECUTOR_WHILE,
+    EXECUTOR_IF,
+    EXECUTOR_FIRST_BINARY_ASSIGN,
+    EXECUTOR_FIRST_BINARY_LOOP = EXECUTOR_FIRST_BINARY_ASSIGN + binary_form_count,
+};
+
+template <size_t... index>
+constexpr std::array<statement_executor, EXECUTOR_FIRST_BINARY_LOOP + sizeof...(index)> make_executors(
+    std::index_sequence<index...>) {
+    return {nullptr,  run_other, run_assign, run_expression_statement, run_while, run_if,
+            &numbered_binary_form<index>::assign..., binary_loop<index>()...};
+}
+constexpr auto executors = make_executors(std::make_index_sequence<binary_form_count>{});
+
 // Gives an expression (if any) its evaluator; true when there is one.
 bool prepare_expression(syntax_node* node) {
     if (!node) return false;
-    if (!node->cache.evaluate) prepare_evaluator(node);
+    if (!node->cache.form) prepare_evaluator(node);
     return true;
 }
 
 }  // namespace
 
+const node_evaluator* const evaluator_forms = evaluators.data();
+const node_executor* const executor_forms = executors.data();
+
 // Evaluates an expression through its specialised evaluator (picked on first use).
 [[gnu::hot]] int32_t fast_value(const char* scope, syntax_node* node) {
     if (!node) return 0;
-    evaluator chosen = node->cache.evaluate;
-    if (!chosen) chosen = prepare_evaluator(node);
-    return chosen(scope, node);
+    if (!node->cache.form) return prepare_evaluator(node)(scope, node);
+    return run_evaluator(scope, node);
 }
 
 void prepare_statements(syntax_node* list) {
     for (syntax_node* node = list; node; node = node->next) {
-        statement_executor chosen = run_other;
+        uint16_t chosen = EXECUTOR_OTHER;
         switch (node->kind) {
         case NODE_ASSIGN:
             if (prepare_expression(node->operand1)) {
                 const size_t form = binary_form_of(node->operand1);
-                chosen = form != no_binary_form ? binary_assignments[form] : run_assign;
+                chosen = form != no_binary_form ? static_cast<uint16_t>(EXECUTOR_FIRST_BINARY_ASSIGN + form)
+                                                : uint16_t{EXECUTOR_ASSIGN};
             }
             break;
         case NODE_EXPRESSION_STATEMENT:
-            if (prepare_expression(node->operand1)) chosen = run_expression_statement;
+            if (prepare_expression(node->operand1)) chosen = EXECUTOR_EXPRESSION;
             break;
         case NODE_WHILE:
             if (prepare_expression(node->operand1)) {
                 prepare_statements(node->operand2);
                 const size_t form = binary_form_of(node->operand1);
-                chosen = form != no_binary_form ? binary_loops[form] : run_while;
+                chosen = form != no_binary_form ? static_cast<uint16_t>(EXECUTOR_FIRST_BINARY_LOOP + form)
+                                                : uint16_t{EXECUTOR_WHILE};
             }
             break;
         case NODE_IF:
             if (prepare_expression(node->operand1)) {
                 prepare_statements(node->operand2);
                 prepare_statements(node->operand3);
-                chosen = run_if;
+                chosen = EXECUTOR_IF;
             }
             break;
         default: break;
         }
-        node->cache.execute = chosen;
+        node->cache.form = chosen;
     }
 }

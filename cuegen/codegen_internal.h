@@ -98,6 +98,14 @@ void execute_statement_generic(const char* scope, syntax_node* node);
 // list and of its nested lists, picked the first time the list runs.
 int32_t fast_value(const char* scope, syntax_node* node);
 void prepare_statements(syntax_node* list);
+// The tables of forms that node caches number (entry 0 is never called).
+extern const node_evaluator* const evaluator_forms;
+extern const node_executor* const executor_forms;
+
+// Evaluates an expression whose evaluator has been picked.
+inline int32_t run_evaluator(const char* scope, syntax_node* node) {
+    return evaluator_forms[node->cache.form](scope, node);
+}
 
 // The while loop, the one body every form of it shares: runs `body()` while
 // `condition()` (which traces, in traced runs) gives a nonzero value.
@@ -108,5 +116,5 @@ template <typename Condition, typename Body>
 
 // Runs the statements of a prepared list (the caller keeps the block depth).
 inline void run_prepared(const char* scope, syntax_node* list) {
-    for (syntax_node* node = list; node; node = node->next) node->cache.execute(scope, node);
+    for (syntax_node* node = list; node; node = node->next) executor_forms[node->cache.form](scope, node);
 }

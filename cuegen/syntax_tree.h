@@ -26,7 +26,7 @@ struct list_table {
     std::vector<syntax_node*> items;
 };
 
-// A node is 72 bytes, so that a simple statement (a command node and its
+// A node is 64 bytes, so that a simple statement (a command node and its
 // operand) costs two of them; what only a few kinds need lives outside:
 // a list definition's table of elements in the arena, a list's end with the
 // parser while the list is built, the file name in the arena's table.
@@ -46,7 +46,7 @@ struct syntax_node {
     int32_t value;
     uint32_t file;  // index into the arena's file names: see node_file_name
 };
-static_assert(sizeof(syntax_node) <= 72, "a node stays within 72 bytes");
+static_assert(sizeof(syntax_node) <= 64, "a node stays within 64 bytes");
 
 // The nodes and texts of one compile (a record of the compilation), held in
 // blocks until the record ends. Node blocks double from 32 KiB up to the size
