@@ -56,8 +56,9 @@ inline symbol* assigned_symbol(const char* scope, syntax_node* node) {
     return entry ? entry : assignment_target(scope, node);
 }
 
-// Wrapping 32-bit arithmetic on the two operand values.
-inline int32_t binary_result(node_kind kind, int32_t a, int32_t b) {
+// Wrapping 32-bit arithmetic on the two operand values. (Always inlined:
+// in the specialised forms `kind` is a constant and the switch folds away.)
+[[gnu::always_inline]] inline int32_t binary_result(node_kind kind, int32_t a, int32_t b) {
     const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
     switch (kind) {
     case NODE_MULTIPLY: return static_cast<int32_t>(ua * ub);
@@ -80,7 +81,7 @@ inline int32_t binary_result(node_kind kind, int32_t a, int32_t b) {
 }
 
 // The operator's result at `node`: error 7 for a division or remainder by zero.
-inline int32_t operator_result(const syntax_node* node, node_kind kind, int32_t left, int32_t right) {
+[[gnu::always_inline]] inline int32_t operator_result(const syntax_node* node, node_kind kind, int32_t left, int32_t right) {
     if (right == 0 && (kind == NODE_DIVIDE || kind == NODE_MODULUS)) node_error(ERR_DIVISION_BY_ZERO, node);
     return binary_result(kind, left, right);
 }
