@@ -6,8 +6,9 @@
 #   3. the same 16 MiB image as Intel HEX: cuegen -x vs srec_cat (binary to HEX)
 #   4. a WAV with 50 MB of sample data: sndarray -w vs xxd -i on the raw data
 #   5. peak memory (max RSS) of each of our runs: the image or file size plus 8 MiB
-#   6. a generated script, 200,000 playtone statements in one sequence: cuegen vs lua5.4
-#   7. a generated 200,000-entry list walked by index with length(): cuegen vs lua5.4
+#   6. a generated script, 1,000,000 playtone statements in one sequence: cuegen vs lua5.4,
+#      and cuegen's peak memory per statement
+#   7. a generated 1,000,000-entry list walked by index with length(): cuegen vs lua5.4
 #   8. linearity: the script of 6 from 10,000 to 1,000,000 statements, plain
 #      and with -s -t (database dump and trace); time and peak memory per statement
 #   9. listing and decompiling the 16 MiB PCM image: cuedump and cuedump -s vs cuegen writing it
@@ -124,7 +125,7 @@ walk_lua() {
     echo "local notes = {$(list_entries "$1")"
     printf '}\nlocal i = 0\nwhile i < #notes do\n    playtone(notes[i + 1])\n    i = i + 1\nend\n'
 }
-generated_count=200000
+generated_count=1000000
 tones_svs $generated_count > tones.svs
 tones_lua $generated_count > tones.lua
 walk_svs $generated_count > walk.svs
@@ -238,13 +239,16 @@ benchmark() {
 missed=0
 summary=()
 
-# Checks ours ÷ peer (medians) against a goal.
+# The smallest of the numbers given.
+best() { printf '%s\n' "$@" | sort -g | head -n 1; }
+
+# Checks ours ÷ peer against a goal: medians, or the best runs when `$5` is "best".
 ratio_goal() {
-    local ours=$1 peer=$2 goal=$3 label=$4
+    local ours=$1 peer=$2 goal=$3 label=$4 statistic=${5:-median}
     # shellcheck disable=SC2086
     local a b
-    a=$(median ${times[$ours]})
-    b=$(median ${times[$peer]})
+    a=$($statistic ${times[$ours]})
+    b=$($statistic ${times[$peer]})
     local line
     line=$(awk -v a="$a" -v b="$b" -v g="$goal" -v l="$label" 'BEGIN {
         r = a / b; printf "%-34s %8.3f s %8.3f s %7.3f   <= %-5s %s", l, a, b, r, g, (r <= g ? "met" : "MISSED") }')
@@ -306,14 +310,23 @@ echo
 echo "== 6. generated script: $generated_count playtone statements ($reps runs each)"
 benchmark "cuegen|tones.svi|/dev/null|$cuegen tones.svs tones.svi" \
           "lua5.4|/dev/null|/dev/null|lua5.4 tones.lua"
-ratio_goal cuegen lua5.4 1.0 "6. statements cuegen/lua5.4"
+ratio_goal cuegen lua5.4 0.7 "6. statements cuegen/lua5.4 (best)" best
+ratio_goal cuegen lua5.4 0.7 "6. statements cuegen/lua5.4"
+# shellcheck disable=SC2086
+line=$(awk -v p="$(printf '%s\n' ${rss[cuegen]} | sort -n | tail -n 1)" -v n=$generated_count 'BEGIN {
+    b = p * 1024 / n; printf "%-34s %8.1f bytes/statement            <= 150   %s", "6. memory cuegen (peak / statements)", b,
+           (b <= 150 ? "met" : "MISSED") }')
+echo "  $line"
+summary+=("$line")
+[[ $line == *met ]] || missed=$((missed + 1))
 unset 'times[cuegen]' 'rss[cuegen]' 'times[lua5.4]' 'rss[lua5.4]'
 
 echo
 echo "== 7. generated list: $generated_count entries walked by index ($reps runs each)"
 benchmark "cuegen|walk.svi|/dev/null|$cuegen walk.svs walk.svi" \
           "lua5.4|/dev/null|/dev/null|lua5.4 walk.lua"
-ratio_goal cuegen lua5.4 1.0 "7. list walk cuegen/lua5.4"
+ratio_goal cuegen lua5.4 0.7 "7. list walk cuegen/lua5.4 (best)" best
+ratio_goal cuegen lua5.4 0.7 "7. list walk cuegen/lua5.4"
 
 # The per-statement time and memory of the largest size against those of the
 # middle one: doubling the script doubles both, within `$2` (noise).
