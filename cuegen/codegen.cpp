@@ -237,7 +237,7 @@ const command_format& format_of(node_kind kind) {
     syntax_node* const expressions[3] = {node->operand1, node->operand2, node->operand3};
     for (int i = 0; i < format.operand_count; ++i) operands[i] = evaluate(scope, expressions[i]);
     if (codegen_state.tracing) trace_command(node_file_name(node), node->line, node->kind, operands);
-    emit_statement_command(format, node_file_name(node), node->line, operands);
+    emit_statement_command(image_state, format, node_file_name(node), node->line, operands);
 }
 
 // playPCM: a WAV file (with an optional gain) or a single sample value.
@@ -246,7 +246,7 @@ const command_format& format_of(node_kind kind) {
     if (wav_name) {
         const int32_t gain = evaluate(scope, node->operand2);
         if (codegen_state.tracing) trace_sound(node, wav_name, gain);
-        emit_samples(node, wav_name, SAMPLE_PCM, gain);
+        emit_samples(image_state, node, wav_name, SAMPLE_PCM, gain);
     } else if (node->operand2) {
         fatal_error(ERR_SYNTAX, node_file_name(node), node->line);  // a gain for a sound with no file name
     } else {
@@ -260,7 +260,7 @@ const command_format& format_of(node_kind kind) {
     if (!wav_name) node_error(ERR_FILE_NAME_NOT_STRING, node);
     const int32_t gain = evaluate(scope, node->operand2);
     if (codegen_state.tracing) trace_sound(node, wav_name, gain);
-    emit_samples(node, wav_name, SAMPLE_ADPCM, gain);
+    emit_samples(image_state, node, wav_name, SAMPLE_ADPCM, gain);
 }
 
 // playMIDI: the file name and its track numbers, handed to the MIDI import.
@@ -286,7 +286,7 @@ const command_format& format_of(node_kind kind) {
         if (codegen_state.tracing) trace_midi_track(value);
     }
     if (codegen_state.tracing) trace_midi_end();
-    import_midi(node_file_name(node), node->line, midi_name, count, tracks.data(),
+    import_midi(image_state, node_file_name(node), node->line, midi_name, count, tracks.data(),
                 midi_import_listing{codegen_state.tracing, codegen_state.show_midi_details});
 }
 
@@ -380,15 +380,15 @@ void append_argument(std::string& text, const symbol* parameter) {
     if (want_text) text += ')';
     if (codegen_state.tracing) trace_call(call, text.c_str());
     if (top_level) {
-        begin_phrase(node_file_name(call), call->line, text.c_str());
-        set_stop_generated(false);
+        begin_phrase(image_state, node_file_name(call), call->line, text.c_str());
+        set_stop_generated(image_state, false);
     }
     if (parameter || argument) node_error(ERR_PARAMETER_COUNT, call, call->text);
 
     ++codegen_state.call_depth;
     execute_list(callee, definition->operand2);
     --codegen_state.call_depth;
-    if (top_level && !stop_was_generated()) node_error(ERR_PHRASE_WITHOUT_STOP, call);
+    if (top_level && !stop_was_generated(image_state)) node_error(ERR_PHRASE_WITHOUT_STOP, call);
 }
 
 // abort: ends the run with status -1; nothing is written.
@@ -470,17 +470,17 @@ void generate_output(syntax_node* list, const generator_settings& settings) {
         codegen_state.playlist_handled = true;
         codegen_state.call_depth = 0;
         codegen_state.block_depth = 0;
-        set_stop_generated(false);
-        reset_image();
+        set_stop_generated(image_state, false);
+        reset_image(image_state);
         info_message("Generating %s file \"%s\"", settings.hex_output ? "HEX" : "image",
                      settings.output_file ? settings.output_file : "");
         execute_node(playlist_scope, node->operand1);
         if (image_state.imagesize != 0) {
-            relocate_phrases();
+            relocate_phrases(image_state);
             if (settings.hex_output)
-                write_hex_file(node, settings.output_file);
+                write_hex_file(image_state, node, settings.output_file);
             else
-                write_image_file(node, settings.output_file);
+                write_image_file(image_state, node, settings.output_file);
         } else {
             report_warning(WARN_PLAYLIST_EMPTY, node_file_name(node), node->line);
         }

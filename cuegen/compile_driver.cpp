@@ -98,7 +98,7 @@ void define_command_line_macros(const std::vector<std::string>& definitions) {
 int compile_script(compile_options* options) {
     set_module_options(*options);
     define_command_line_macros(options->macro_definitions);
-    set_memory_config(options->memsize, options->addrwidth);
+    set_memory_config(current_compilation.image, options->memsize, options->addrwidth);
     if (!options->input_file) fatal_error(ERR_NO_INPUT_FILE, nullptr, 0);
     current_file_name = options->input_file;
     script_file = open_on_search_path(nullptr, 0, options->input_file, "r");

@@ -63,12 +63,12 @@ void append_adpcm(adpcm_encoder& encoder, uint8_t* out, const int16_t* samples, 
 }
 
 // Emits the ADPCM command with its data byte count (two or three bytes wide).
-void emit_adpcm_header(const syntax_node* statement, uint32_t count) {
+void emit_adpcm_header(memory_image& image, const syntax_node* statement, uint32_t count) {
     int bytes[4] = {CMD_PLAYADPCM, static_cast<int>(count & 0xFF), static_cast<int>((count >> 8) & 0xFF),
                     static_cast<int>((count >> 16) & 0xFF)};
     // The configuration was checked before the WAV file was opened.
-    emit_command_configured(node_file_name(statement), statement->line,
-                            static_cast<int>(adpcm_header_length(address_bytes())), bytes);
+    emit_command_configured(image, node_file_name(statement), statement->line,
+                            static_cast<int>(adpcm_header_length(address_bytes(image))), bytes);
 }
 
 }  // namespace
@@ -81,9 +81,9 @@ int16_t scale_sample(int32_t sample, double gain_factor) {
     return static_cast<int16_t>(x);
 }
 
-void emit_samples(const syntax_node* statement, const char* wav_name, int mode, int32_t gain) {
+void emit_samples(memory_image& image, const syntax_node* statement, const char* wav_name, int mode, int32_t gain) {
     const double gain_factor = std::pow(10.0, gain / 20.0);
-    check_memory_config(node_file_name(statement), statement->line);
+    check_memory_config(image, node_file_name(statement), statement->line);
 
     std::unique_ptr<FILE, file_closer> file(open_on_search_path(node_file_name(statement), statement->line, wav_name, "rb"));
     wav_statement_position position{node_file_name(statement), statement->line};
@@ -98,13 +98,13 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
         count = mono_bytes & ~1u;
     } else if (mode == SAMPLE_ADPCM) {
         count = mono_bytes / 4;
-        emit_adpcm_header(statement, count);
+        emit_adpcm_header(image, statement, count);
     } else {
         internal_error();
     }
 
-    if (exceeds_budget(0, count)) image_too_large(wav_name);
-    uint8_t* out = append_sample_bytes(count);
+    if (exceeds_budget(image, 0, count)) image_too_large(image, wav_name);
+    uint8_t* out = append_sample_bytes(image, count);
 
     int16_t samples[sample_block];
     adpcm_encoder encoder;  // each sound starts from a fresh encoder

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+struct memory_image;
 struct syntax_node;
 
 enum sample_mode {
@@ -10,8 +11,8 @@ enum sample_mode {
     SAMPLE_ADPCM = 1,
 };
 
-// Reads a WAV file and appends it, scaled by `gain` decibels, to the image
+// Reads a WAV file and appends it, scaled by `gain` decibels, to `image`
 // in the given mode; every diagnostic carries the statement's position.
-void emit_samples(const syntax_node* statement, const char* wav_name, int mode, int32_t gain);
+void emit_samples(memory_image& image, const syntax_node* statement, const char* wav_name, int mode, int32_t gain);
 // Multiplies a sample by the gain factor, clipping to 16 bits and truncating toward zero.
 int16_t scale_sample(int32_t sample, double gain_factor);

@@ -22,14 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < count; ++i) tracks[i] = static_cast<uint16_t>((hash >> (2 + 2 * i)) & 3);
 
     start_captured_run();
+    memory_image image;
     midi_import_listing listing;
     listing.show_details = (hash & 0x100) != 0;
     listing.trace = (hash & 0x200) != 0;
-    set_memory_config(16u << 20, 24);
+    set_memory_config(image, 16u << 20, 24);
     run_status([&] {
-        reset_image();
-        begin_phrase("s.svs", 1, "song");
-        import_midi("s.svs", 2, "f.mid", count, tracks, listing);
+        reset_image(image);
+        begin_phrase(image, "s.svs", 1, "song");
+        import_midi(image, "s.svs", 2, "f.mid", count, tracks, listing);
     });
     return 0;
 }

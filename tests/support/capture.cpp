@@ -36,9 +36,9 @@ compile_options& start_captured_run() {
 
 compile_options& captured_run_options() { return test_options; }
 
-compile_options& start_configured_run(uint32_t size, uint32_t width) {
+compile_options& start_configured_run(memory_image& image, uint32_t size, uint32_t width) {
     compile_options& options = start_captured_run();
-    set_memory_config(size, width);
+    set_memory_config(image, size, width);
     return options;
 }
 

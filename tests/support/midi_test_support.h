@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,11 @@ namespace midi_test {
 class captured_run : public ::testing::Test {
 protected:
     compile_options* options = nullptr;
+    std::unique_ptr<memory_image> image;  // a fresh one at each SetUp
 
     void SetUp() override {
-        options = &start_configured_run();
+        image = std::make_unique<memory_image>();
+        options = &start_configured_run(*image);
     }
     void TearDown() override { reset_compiler_state(); }
 };
