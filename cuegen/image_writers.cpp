@@ -9,21 +9,20 @@
 #include "memory_image.h"
 #include "output_file.h"
 #include "svi_format.h"
-#include "syntax_tree.h"
 
 namespace {
 
 constexpr size_t hex_block_size = 256 * 1024;
 
 // Error 12 positioned at the playlist, naming the output file.
-[[noreturn]] void cannot_open(const syntax_node* playlist, const char* output_name) {
-    fatal_error(ERR_CANNOT_OPEN_FILE, playlist ? node_file_name(playlist) : nullptr, playlist ? playlist->line : 0,
+[[noreturn]] void cannot_open(const char* file_name, long line, const char* output_name) {
+    fatal_error(ERR_CANNOT_OPEN_FILE, file_name, line,
                 output_name);
 }
 
 // Error 31 positioned at the playlist, naming the output file.
-[[noreturn]] void write_failed(const syntax_node* playlist, const char* output_name) {
-    fatal_error(ERR_WRITE_FAILED, playlist ? node_file_name(playlist) : nullptr, playlist ? playlist->line : 0,
+[[noreturn]] void write_failed(const char* file_name, long line, const char* output_name) {
+    fatal_error(ERR_WRITE_FAILED, file_name, line,
                 output_name);
 }
 
@@ -42,7 +41,7 @@ svi_image image_value(const memory_image& source) {
 
 std::string build_image_header(const memory_image& image) { return svi_build_header(image_value(image)); }
 
-void write_image_file(const memory_image& image, const syntax_node* playlist, const char* output_name) {
+void write_image_file(const memory_image& image, const char* file_name, long line, const char* output_name) {
     std::string header;
     try {
         header = build_image_header(image);
@@ -50,13 +49,13 @@ void write_image_file(const memory_image& image, const syntax_node* playlist, co
         fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     }
     output_file out;
-    if (!output_open(out, output_name, "wb")) cannot_open(playlist, output_name);
+    if (!output_open(out, output_name, "wb")) cannot_open(file_name, line, output_name);
     // The command data goes out from the image itself, not from a copy.
     bool ok = std::fwrite(header.data(), 1, header.size(), out.stream) == header.size();
     if (ok && image.bytes.length)
         ok = std::fwrite(image.bytes.data, 1, image.bytes.length, out.stream) == image.bytes.length;
     // A failed write leaves the old file: the error's unwinding abandons the output.
-    if (!ok || !output_commit(out)) write_failed(playlist, output_name);
+    if (!ok || !output_commit(out)) write_failed(file_name, line, output_name);
     report_image_size(image);
 }
 
@@ -67,19 +66,19 @@ void write_hex_records(const memory_image& image, hex_output* out) {
                     image.imagesize);
 }
 
-void write_hex_file(const memory_image& image, const syntax_node* playlist, const char* output_name) {
+void write_hex_file(const memory_image& image, const char* file_name, long line, const char* output_name) {
     hex_output out = {nullptr, static_cast<char*>(std::malloc(hex_block_size)), 0, hex_block_size, false};
     if (!out.text) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     output_file file;
     if (!output_open(file, output_name, "w")) {
         std::free(out.text);
-        cannot_open(playlist, output_name);
+        cannot_open(file_name, line, output_name);
     }
     out.file = file.stream;
     write_hex_records(image, &out);
     bool ok = flush_hex_output(&out);
     std::free(out.text);
-    if (!ok || !output_commit(file)) write_failed(playlist, output_name);
+    if (!ok || !output_commit(file)) write_failed(file_name, line, output_name);
     report_image_size(image);
 }
 

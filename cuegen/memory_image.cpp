@@ -1,4 +1,5 @@
-// The memory image: configuration, budget, command data and phrases.
+// The memory image: configuration, budget, command data and phrases. Every
+// function works on the image it is given.
 #include "memory_image.h"
 
 #include <algorithm>

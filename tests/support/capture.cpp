@@ -30,7 +30,7 @@ compile_options& start_captured_run() {
         captured.info += t;
         captured.info += "\n";
     };
-    set_module_options(test_options);
+    set_diagnostic_settings(test_options.diagnostics);
     return test_options;
 }
 

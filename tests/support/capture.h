@@ -21,10 +21,11 @@ struct captured_output {
 
 extern captured_output captured;
 
-// Resets every module, then installs capturing printers and sinks into a
-// fresh options record and hands it to the modules (set_module_options).
-// Changes made to the record afterwards reach the modules through
-// set_module_options, or compile_script.
+// Resets the modules outside the compilation record, then installs capturing
+// printers and sinks into a fresh options record and hands them to the
+// diagnostics. Changes made to the record afterwards reach the modules
+// through set_module_options (with the test's own compilation), or
+// compile_script.
 compile_options& start_captured_run();
 // The record start_captured_run returned last.
 compile_options& captured_run_options();

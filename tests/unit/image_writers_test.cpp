@@ -13,7 +13,6 @@
 #include "chip_commands.h"
 #include "fixtures.h"
 #include "memory_image.h"
-#include "syntax_tree.h"
 
 namespace {
 
@@ -52,8 +51,7 @@ std::string written_image_file(const memory_image& image) {
     char dir[] = "/tmp/image_writers_XXXXXX";
     EXPECT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/out.svi";
-    syntax_node playlist{};
-    write_image_file(image, &playlist, path.c_str());
+    write_image_file(image, nullptr, 0, path.c_str());
     const std::string file = bytes_of(read_file(path));
     unlink(path.c_str());
     rmdir(dir);
@@ -181,11 +179,8 @@ TEST(Writers, FileFailuresAreErrors12And31) {
     for (const row& r : rows) {
         memory_image image;
         build_intro_image(image, 16);
-        syntax_node playlist{};
-        set_node_file_name(&playlist, "s.svs");
-        playlist.line = 9;
         EXPECT_EQ(run_status([&] {
-                      r.hex ? write_hex_file(image, &playlist, r.path) : write_image_file(image, &playlist, r.path);
+                      r.hex ? write_hex_file(image, "s.svs", 9, r.path) : write_image_file(image, "s.svs", 9, r.path);
                   }),
                   r.status);
         EXPECT_EQ(captured.errors, r.error);
@@ -198,12 +193,11 @@ TEST(Writers, WriteTheFileAndReportTheSize) {
     char dir[] = "/tmp/image_writers_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string svi = std::string(dir) + "/out.svi", hex = std::string(dir) + "/out.hex";
-    syntax_node playlist{};
 
     build_intro_image(image, 16);
-    write_image_file(image, &playlist, svi.c_str());
+    write_image_file(image, nullptr, 0, svi.c_str());
     EXPECT_EQ(bytes_of(read_file(svi)), intro_image_16);
-    write_hex_file(image, &playlist, hex.c_str());
+    write_hex_file(image, nullptr, 0, hex.c_str());
     EXPECT_EQ(bytes_of(read_file(hex)), ":020000000200FC\n:06000200000700420601A8\n:00000001FF\n");
     EXPECT_EQ(captured.info, "Generated 1 Kbytes of data (1.6% of available memory)\n"
                              "Generated 1 Kbytes of data (1.6% of available memory)\n");
