@@ -19,11 +19,17 @@ namespace {
     append_command_bytes(image, bytes, count);
 }
 
+// The configuration check, then append_command (inlined into both emitters).
+[[gnu::always_inline]] inline void emit_checked_command(memory_image& image, const char* file_name, long line,
+                                                        int byte_count, const int* bytes) {
+    check_memory_config(image, file_name, line);
+    append_command(image, file_name, line, byte_count, bytes);
+}
+
 }  // namespace
 
 void emit_command(memory_image& image, const char* file_name, long line, int byte_count, const int* bytes) {
-    check_memory_config(image, file_name, line);
-    append_command(image, file_name, line, byte_count, bytes);
+    emit_checked_command(image, file_name, line, byte_count, bytes);
 }
 
 void emit_command_configured(memory_image& image, const char* file_name, long line, int byte_count, const int* bytes) {
@@ -45,7 +51,7 @@ void emit_statement_command(memory_image& image, const command_format& format, c
     check_operands(format, file_name, line, operands);
     int bytes[2];
     const int size = encode_command(format, operands, bytes);
-    emit_command(image, file_name, line, size, bytes);
+    emit_checked_command(image, file_name, line, size, bytes);
     if (&format == &format_stop) image.stop_generated = true;
 }
 

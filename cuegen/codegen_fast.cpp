@@ -40,14 +40,53 @@ template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
     return operator_result(c, node, kind, left, right);
 }
 
+// The symbol of an operand read from its node's cache (none for a constant,
+// or when the cache does not hold the variable).
+template <operand_shape shape>
+[[gnu::always_inline]] inline symbol* cached_operand(compilation& c, const char* scope, const syntax_node* node) {
+    if constexpr (shape == SHAPE_VARIABLE)
+        return cached_variable(c, node, scope);
+    else
+        return nullptr;
+}
+
+// An operand's value from cached_operand.
+template <operand_shape shape>
+[[gnu::always_inline]] inline int32_t cached_value(const symbol* entry, const syntax_node* node) {
+    if constexpr (shape == SHAPE_VARIABLE)
+        return entry->value;
+    else
+        return node->value;
+}
+
 // The code made for one binary operator and operand shapes: its evaluator,
 // and (further down) an assignment and a while loop with it inlined.
+// When neither operand is a nested expression, the evaluator and the
+// assignment first take every symbol they need from the node caches, which
+// have no effects; only when one misses do they resolve, in order, through
+// the general path (a tail call). So the common case calls nothing and keeps
+// nothing across a call.
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
 struct binary_form {
+    static constexpr bool flat = left_shape != SHAPE_EXPRESSION && right_shape != SHAPE_EXPRESSION;
+
     static int32_t evaluate(compilation& c, const char* scope, syntax_node* node) {
+        if constexpr (flat) {
+            symbol* left = cached_operand<left_shape>(c, scope, node->operand1);
+            symbol* right = cached_operand<right_shape>(c, scope, node->operand2);
+            if ((left_shape == SHAPE_VARIABLE && !left) || (right_shape == SHAPE_VARIABLE && !right))
+                return resolving_evaluate(c, scope, node);
+            return operator_result(c, node, kind, cached_value<left_shape>(left, node->operand1),
+                                   cached_value<right_shape>(right, node->operand2));
+        } else {
+            return binary_value<kind, left_shape, right_shape>(c, scope, node);
+        }
+    }
+    [[gnu::noinline]] static int32_t resolving_evaluate(compilation& c, const char* scope, syntax_node* node) {
         return binary_value<kind, left_shape, right_shape>(c, scope, node);
     }
     static void assign(compilation& c, const char* scope, syntax_node* node);
+    [[gnu::noinline]] static void resolving_assign(compilation& c, const char* scope, syntax_node* node);
     static void loop(compilation& c, const char* scope, syntax_node* node);
 };
 
@@ -139,6 +178,25 @@ void run_assign(compilation& c, const char* scope, syntax_node* node) {
 
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
 void binary_form<kind, left_shape, right_shape>::assign(compilation& c, const char* scope, syntax_node* node) {
+    if constexpr (flat) {
+        syntax_node* value = node->operand1;
+        symbol* target = cached_variable(c, node, scope);
+        symbol* left = cached_operand<left_shape>(c, scope, value->operand1);
+        symbol* right = cached_operand<right_shape>(c, scope, value->operand2);
+        if (!target || (left_shape == SHAPE_VARIABLE && !left) || (right_shape == SHAPE_VARIABLE && !right))
+            return resolving_assign(c, scope, node);
+        target->value = operator_result(c, value, kind, cached_value<left_shape>(left, value->operand1),
+                                        cached_value<right_shape>(right, value->operand2));
+    } else {
+        symbol* entry = assigned_symbol(c, scope, node);
+        entry->value = binary_value<kind, left_shape, right_shape>(c, scope, node->operand1);
+    }
+}
+
+// The assignment in order: the target (made when new), then the value.
+template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
+void binary_form<kind, left_shape, right_shape>::resolving_assign(compilation& c, const char* scope,
+                                                                  syntax_node* node) {
     symbol* entry = assigned_symbol(c, scope, node);
     entry->value = binary_value<kind, left_shape, right_shape>(c, scope, node->operand1);
 }

@@ -30,8 +30,8 @@ void trace_update(const tree_arena& tree, const syntax_node* node, int32_t shown
     case NODE_PRE_INCREMENT: format = "%s:%ld: ++%s -> %ld, %ld -> %s\n"; break;
     default: format = "%s:%ld: --%s -> %ld, %ld -> %s\n"; break;
     }
-    trace_message(format, where(tree, node), line_of(node), node->text, static_cast<long>(shown), static_cast<long>(stored),
-                  node->text);
+    trace_message(format, where(tree, node), line_of(node), node->text, static_cast<long>(shown),
+                  static_cast<long>(stored), node->text);
 }
 
 void trace_unary(const tree_arena& tree, const syntax_node* node, int32_t value, int32_t result) {
@@ -53,7 +53,8 @@ void trace_list_element(const tree_arena& tree, const syntax_node* node, int32_t
 }
 
 void trace_list_length(const tree_arena& tree, const syntax_node* node, int32_t count) {
-    trace_message("%s:%ld: length(%s) -> %ld\n", where(tree, node), line_of(node), node->text, static_cast<long>(count));
+    trace_message("%s:%ld: length(%s) -> %ld\n", where(tree, node), line_of(node), node->text,
+                  static_cast<long>(count));
 }
 
 void trace_assign(const tree_arena& tree, const syntax_node* node, int32_t value) {
@@ -61,12 +62,17 @@ void trace_assign(const tree_arena& tree, const syntax_node* node, int32_t value
 }
 
 void trace_condition(const tree_arena& tree, const syntax_node* node, int32_t value) {
-    trace_message("%s:%ld: %s(%d)\n", where(tree, node), line_of(node), node->kind == NODE_WHILE ? "while" : "if", value);
+    trace_message("%s:%ld: %s(%d)\n", where(tree, node), line_of(node), node->kind == NODE_WHILE ? "while" : "if",
+                  value);
 }
 
-void trace_else(const tree_arena& tree, const syntax_node* node) { trace_message("%s:%ld: else\n", where(tree, node), line_of(node)); }
+void trace_else(const tree_arena& tree, const syntax_node* node) {
+    trace_message("%s:%ld: else\n", where(tree, node), line_of(node));
+}
 
-void trace_abort(const tree_arena& tree, const syntax_node* node) { trace_message("%s:%ld: abort;\n", where(tree, node), line_of(node)); }
+void trace_abort(const tree_arena& tree, const syntax_node* node) {
+    trace_message("%s:%ld: abort;\n", where(tree, node), line_of(node));
+}
 
 void trace_call(const tree_arena& tree, const syntax_node* node, const char* call_text) {
     trace_message("%s:%ld: Calling %s\n", where(tree, node), line_of(node), call_text);

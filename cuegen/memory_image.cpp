@@ -10,7 +10,7 @@
 #include "large_buffer.h"
 
 
-uint32_t address_bytes(const memory_image& image) { return image.addrwidth / 8; }
+// (address_bytes, the budget and the configuration check are inline in the header.)
 
 namespace {
 
@@ -50,7 +50,7 @@ void update_image_size(memory_image& image) {
     image.imagesize = static_cast<uint32_t>(table_bytes(image, image.phrases.count) + image.bytes.length);
 }
 
-void check_memory_config(memory_image& image, const char* file_name, long line) {
+void settle_memory_config(memory_image& image, const char* file_name, long line) {
     if (!image.addrwidth_assigned) fatal_error(ERR_ADDRWIDTH_NOT_ASSIGNED, file_name, line);
     if (image.addrwidth != 16 && image.addrwidth != 24)
         fatal_error(ERR_ADDRWIDTH_UNSUPPORTED, file_name, line, static_cast<int32_t>(image.addrwidth));
@@ -64,13 +64,13 @@ void check_memory_config(memory_image& image, const char* file_name, long line) 
         fatal_error(ERR_ILLEGAL_MEMSIZE, file_name, line, static_cast<long>(static_cast<int32_t>(image.memsize)));
 }
 
-bool exceeds_budget(const memory_image& image, uint32_t extra_phrases, uint64_t extra_bytes) {
-    return table_bytes(image, uint64_t{image.phrases.count} + extra_phrases) + image.bytes.length + extra_bytes >
-           image.memsize;
+void image_too_large(const memory_image& image, const char* file_name) {
+    fatal_error(ERR_IMAGE_TOO_LARGE, file_name, 0, image.memsize / 1024u);
 }
 
-void check_command_budget(const memory_image& image, uint32_t extra) {
-    if (exceeds_budget(image, 0, extra)) image_too_large(image);
+void relocate_phrases(memory_image& image) {
+    const uint32_t table = static_cast<uint32_t>(table_bytes(image, image.phrases.count));
+    for (uint32_t i = 0; i < image.phrases.count; ++i) image.phrases.entries[i].offset += table;
 }
 
 namespace {
@@ -135,20 +135,11 @@ void begin_phrase(memory_image& image, const char* file_name, long line, const c
     update_image_size(image);
 }
 
-void image_too_large(const memory_image& image, const char* file_name) {
-    fatal_error(ERR_IMAGE_TOO_LARGE, file_name, 0, image.memsize / 1024u);
-}
-
 void set_memory_config(memory_image& image, uint32_t size, uint32_t width) {
     image.memsize_assigned = size != 0;
     if (image.memsize_assigned) image.memsize = size;
     image.addrwidth_assigned = width != 0;
     if (image.addrwidth_assigned) image.addrwidth = width;
-}
-
-void relocate_phrases(memory_image& image) {
-    const uint32_t table = static_cast<uint32_t>(table_bytes(image, image.phrases.count));
-    for (uint32_t i = 0; i < image.phrases.count; ++i) image.phrases.entries[i].offset += table;
 }
 
 memory_image::~memory_image() {

@@ -42,7 +42,7 @@ struct memory_image {
 };
 
 // Bytes per phrase address: addrwidth / 8 (2 or 3 once the configuration is checked).
-uint32_t address_bytes(const memory_image& image);
+inline uint32_t address_bytes(const memory_image& image) { return image.addrwidth / 8; }
 
 // The configuration a run starts with: `size` and `width` when not 0 count
 // as assigned (the script's own assignments are then skipped); 0 leaves the
@@ -53,15 +53,27 @@ void reset_image(memory_image& image);
 // imagesize = phrase count times the address size plus the command bytes.
 void update_image_size(memory_image& image);
 // Errors 18, 17 and 42 and the once-only memsize default (warning 2).
-void check_memory_config(memory_image& image, const char* file_name, long line);
+void settle_memory_config(memory_image& image, const char* file_name, long line);
+// settle_memory_config, called only while it has something to report or to
+// assign (the check runs before every command, so the settled case stays inline).
+inline void check_memory_config(memory_image& image, const char* file_name, long line) {
+    const bool settled = image.addrwidth_assigned && image.memsize_assigned &&
+                         (image.addrwidth == 16 || image.addrwidth == 24) && image.memsize <= (1u << image.addrwidth);
+    if (!settled) settle_memory_config(image, file_name, line);
+}
 // True when the address table with `extra_phrases` more entries and the
 // data with `extra_bytes` more bytes would not fit in memsize.
-bool exceeds_budget(const memory_image& image, uint32_t extra_phrases, uint64_t extra_bytes);
+inline bool exceeds_budget(const memory_image& image, uint32_t extra_phrases, uint64_t extra_bytes) {
+    const uint64_t table = (uint64_t{image.phrases.count} + extra_phrases) * address_bytes(image);
+    return table + image.bytes.length + extra_bytes > image.memsize;
+}
 // Error 10: the image would not fit in memsize (shown in whole Kbytes),
 // positioned at `file_name` when given.
 [[noreturn]] void image_too_large(const memory_image& image, const char* file_name = nullptr);
 // Error 10 when `extra` more command bytes would not fit.
-void check_command_budget(const memory_image& image, uint32_t extra);
+inline void check_command_budget(const memory_image& image, uint32_t extra) {
+    if (exceeds_budget(image, 0, extra)) image_too_large(image);
+}
 // The image's bytes are written only through these two appends.
 // Appends `count` (1 to 4) command bytes (low 8 bits of each value), growing the
 // buffer in 16 KiB steps; error 2 when memory is exhausted.

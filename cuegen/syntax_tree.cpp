@@ -68,7 +68,8 @@ char* duplicate_text(tree_arena& a, const char* text) {
     return copy;
 }
 
-syntax_node* make_node(tree_arena& tree, node_kind kind, syntax_node* operand1, syntax_node* operand2, syntax_node* operand3) {
+syntax_node* make_node(tree_arena& tree, node_kind kind, syntax_node* operand1, syntax_node* operand2,
+                       syntax_node* operand3) {
     syntax_node* node = stamped_node(tree, kind);
     node->operand1 = operand1;
     node->operand2 = operand2;
@@ -76,7 +77,8 @@ syntax_node* make_node(tree_arena& tree, node_kind kind, syntax_node* operand1, 
     return node;
 }
 
-syntax_node* make_text_node(tree_arena& tree, node_kind kind, const char* text, syntax_node* operand1, syntax_node* operand2) {
+syntax_node* make_text_node(tree_arena& tree, node_kind kind, const char* text, syntax_node* operand1,
+                            syntax_node* operand2) {
     syntax_node* node = stamped_node(tree, kind);
     node->text = text ? duplicate_text(tree, text) : nullptr;
     node->operand1 = operand1;
@@ -113,23 +115,21 @@ syntax_node* append_node(syntax_node* list, syntax_node* node) {
     return list;
 }
 
-list_elements list_elements_of(tree_arena& a, syntax_node* definition) {
-    if (definition->value <= 0) {
-        try {
-            auto made = std::make_unique<list_table>();
-            size_t count = 0;
-            for (syntax_node* element = definition->operand1; element; element = element->next) ++count;
-            made->items.reserve(count);
-            for (syntax_node* element = definition->operand1; element; element = element->next)
-                made->items.push_back(element);
-            if (a.list_tables.size() >= INT32_MAX) throw std::bad_alloc();
-            a.list_tables.push_back(std::move(made));
-        } catch (const std::bad_alloc&) {
-            fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-        }
-        definition->value = static_cast<int32_t>(a.list_tables.size());
+list_elements make_list_elements(tree_arena& a, syntax_node* definition) {
+    try {
+        auto made = std::make_unique<list_table>();
+        size_t count = 0;
+        for (syntax_node* element = definition->operand1; element; element = element->next) ++count;
+        made->items.reserve(count);
+        for (syntax_node* element = definition->operand1; element; element = element->next)
+            made->items.push_back(element);
+        if (a.list_tables.size() >= INT32_MAX) throw std::bad_alloc();
+        a.list_tables.push_back(std::move(made));
+    } catch (const std::bad_alloc&) {
+        fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     }
-    const list_table& table = *a.list_tables[static_cast<size_t>(definition->value) - 1];
+    definition->value = static_cast<int32_t>(a.list_tables.size());
+    const list_table& table = *a.list_tables.back();
     return {table.items.data(), table.items.size()};
 }
 

@@ -94,8 +94,8 @@ char* duplicate_text(tree_arena& tree, const char* text);
 //   text kinds:     make_text_node(tree, kind, text, operand1, operand2)
 //   constant:       make_constant_node(tree, value)
 //   operand kinds:  make_node(tree, kind, operand1, operand2, operand3)
-syntax_node* make_node(tree_arena& tree, node_kind kind, syntax_node* operand1 = nullptr, syntax_node* operand2 = nullptr,
-                       syntax_node* operand3 = nullptr);
+syntax_node* make_node(tree_arena& tree, node_kind kind, syntax_node* operand1 = nullptr,
+                       syntax_node* operand2 = nullptr, syntax_node* operand3 = nullptr);
 syntax_node* make_text_node(tree_arena& tree, node_kind kind, const char* text, syntax_node* operand1 = nullptr,
                             syntax_node* operand2 = nullptr);
 syntax_node* make_constant_node(tree_arena& tree, int32_t value);
@@ -121,9 +121,15 @@ struct list_elements {
     syntax_node* const* items;
     uint64_t count;
 };
-// The table is made on the first call for a definition (error 2 when memory
-// is exhausted) and kept with the tree, so later calls cost O(1).
-list_elements list_elements_of(tree_arena& tree, syntax_node* definition);
+// The table is made on the first call for a definition (make_list_elements;
+// error 2 when memory is exhausted) and kept with the tree, so later calls
+// cost O(1) and stay inline.
+list_elements make_list_elements(tree_arena& tree, syntax_node* definition);
+inline list_elements list_elements_of(tree_arena& tree, syntax_node* definition) {
+    if (definition->value <= 0) return make_list_elements(tree, definition);
+    const list_table& table = *tree.list_tables[static_cast<size_t>(definition->value) - 1];
+    return {table.items.data(), table.items.size()};
+}
 // Prints the tree through trace_message as the script database.
 void dump_script_database(const tree_arena& tree, syntax_node* list);
 

@@ -93,7 +93,8 @@ TEST(Evaluate, UnaryOperatorsWrap) {
     start_captured_run();
     compilation unit;
     for (const row& r : rows)
-        EXPECT_EQ(execute_node(unit, "0", make_node(unit.tree, r.kind, make_constant_node(unit.tree, r.operand))), r.result)
+        EXPECT_EQ(execute_node(unit, "0", make_node(unit.tree, r.kind, make_constant_node(unit.tree, r.operand))),
+                  r.result)
             << node_kind_name(r.kind) << " " << r.operand;
 }
 

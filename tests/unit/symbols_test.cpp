@@ -45,12 +45,14 @@ TEST_F(Symbols, CollidingNamesAndGrowthKeepEveryNameAndTheNewestFirst) {
     std::vector<symbol*> made;
     symbol* newer = nullptr;
     for (int i = 0; i < 5000; ++i) {
-        made.push_back(insert_symbol(unit.symbols, unit.tree, i % 2 ? "S" : nullptr, ("n" + std::to_string(i)).c_str()));
+        const std::string name = "n" + std::to_string(i);
+        made.push_back(insert_symbol(unit.symbols, unit.tree, i % 2 ? "S" : nullptr, name.c_str()));
         if (i == 300) newer = insert_symbol(unit.symbols, unit.tree, "S", "twice");
     }
     for (int i = 0; i < 5000; ++i) {
         std::string name = "n" + std::to_string(i);
-        ASSERT_EQ(lookup_symbol(unit.symbols, i % 2 ? "S" : nullptr, name.c_str()), made[static_cast<size_t>(i)]) << name;
+        ASSERT_EQ(lookup_symbol(unit.symbols, i % 2 ? "S" : nullptr, name.c_str()), made[static_cast<size_t>(i)])
+            << name;
         ASSERT_EQ(lookup_symbol(unit.symbols, i % 2 ? nullptr : "S", name.c_str()), nullptr) << name;
     }
     ASSERT_NE(newer, first_shadowed);
@@ -71,7 +73,8 @@ TEST_F(Symbols, DeclareSymbolsRefusesASecondDefinition) {
     EXPECT_EQ(lookup_symbol(unit.symbols, nullptr, "notes")->definition, list->next);
     current_line = 9;
     syntax_node* again = make_text_node(unit.tree, NODE_LIST_DEFINITION, "intro", make_constant_node(unit.tree, 1));
-    EXPECT_EQ(run_status([&] { declare_symbols(unit.symbols, unit.tree, nullptr, again); }), ERR_SYMBOL_ALREADY_DEFINED);
+    EXPECT_EQ(run_status([&] { declare_symbols(unit.symbols, unit.tree, nullptr, again); }),
+              ERR_SYMBOL_ALREADY_DEFINED);
     EXPECT_EQ(captured.errors, "ERROR (a.svs;9): Symbol already defined, \"intro\"\n\n");
 }
 
@@ -79,10 +82,12 @@ TEST_F(Symbols, StringArgumentLooksOnlyInTheGivenScope) {
     syntax_node* text = make_text_node(unit.tree, NODE_STRING, "x.wav");
     insert_symbol(unit.symbols, unit.tree, "S", "file")->definition = text;
     insert_symbol(unit.symbols, unit.tree, "S", "number");
-    insert_symbol(unit.symbols, unit.tree, nullptr, "file")->definition = make_text_node(unit.tree, NODE_STRING, "global.wav");
+    insert_symbol(unit.symbols, unit.tree, nullptr, "file")->definition =
+        make_text_node(unit.tree, NODE_STRING, "global.wav");
     EXPECT_STREQ(string_argument(unit.symbols, "S", text), "x.wav");
     EXPECT_STREQ(string_argument(unit.symbols, "S", make_text_node(unit.tree, NODE_IDENTIFIER, "file")), "x.wav");
-    EXPECT_STREQ(string_argument(unit.symbols, nullptr, make_text_node(unit.tree, NODE_IDENTIFIER, "file")), "global.wav");
+    EXPECT_STREQ(string_argument(unit.symbols, nullptr, make_text_node(unit.tree, NODE_IDENTIFIER, "file")),
+                 "global.wav");
     EXPECT_EQ(string_argument(unit.symbols, "T", make_text_node(unit.tree, NODE_IDENTIFIER, "file")), nullptr);
     EXPECT_EQ(string_argument(unit.symbols, "S", make_text_node(unit.tree, NODE_IDENTIFIER, "number")), nullptr);
     EXPECT_EQ(string_argument(unit.symbols, "S", make_constant_node(unit.tree, 1)), nullptr);

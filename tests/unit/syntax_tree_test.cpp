@@ -118,9 +118,11 @@ TEST_F(SyntaxTree, DumpIndentsChildrenAndShowsTextsAndValues) {
     current_file_name = "song.svs";
     current_line = 2;
     syntax_node* tone = make_node(unit.tree, NODE_PLAYTONE, make_constant_node(unit.tree, -1000));
-    syntax_node* call = make_text_node(unit.tree, NODE_SEQUENCE_CALL, "intro", make_text_node(unit.tree, NODE_STRING, "x.wav"));
+    syntax_node* call =
+        make_text_node(unit.tree, NODE_SEQUENCE_CALL, "intro", make_text_node(unit.tree, NODE_STRING, "x.wav"));
     syntax_node* length = make_text_node(unit.tree, NODE_LENGTH, "notes");
-    syntax_node* bor = make_node(unit.tree, NODE_BITWISE_OR, make_node(unit.tree, NODE_UNARY_MINUS, make_node(unit.tree, NODE_UNARY_NOT, length)));
+    syntax_node* bor = make_node(unit.tree, NODE_BITWISE_OR,
+                                 make_node(unit.tree, NODE_UNARY_MINUS, make_node(unit.tree, NODE_UNARY_NOT, length)));
     append_node(tone, call);
     append_node(tone, bor);
     current_line = 1;
