@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+struct compilation;
 struct syntax_node;
 
 // The generator's state for one compile (a record of the compilation).
@@ -28,8 +29,9 @@ struct generator_settings {
     const char* output_file = nullptr;   // where each playlist is written
 };
 
-// Generates every playlist of the script and writes the output file.
-void generate_output(syntax_node* list, const generator_settings& settings);
-// Executes a statement list, or evaluates one expression, in `scope`.
-int32_t execute_node(const char* scope, syntax_node* node);
+// Generates every playlist of the script in `unit` (its symbols, image and
+// generator state) and writes the output file.
+void generate_output(compilation& unit, syntax_node* list, const generator_settings& settings);
+// Executes a statement list, or evaluates one expression, in `scope` of `unit`.
+int32_t execute_node(compilation& unit, const char* scope, syntax_node* node);
 

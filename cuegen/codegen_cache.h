@@ -3,12 +3,14 @@
 #pragma once
 #include <cstdint>
 
+struct compilation;
 struct symbol;
 struct syntax_node;
 
-// An expression evaluator and a statement executor of the untraced forms.
-using node_evaluator = int32_t (*)(const char* scope, syntax_node* node);
-using node_executor = void (*)(const char* scope, syntax_node* node);
+// An expression evaluator and a statement executor of the untraced forms,
+// run in the compilation that holds the node.
+using node_evaluator = int32_t (*)(compilation& unit, const char* scope, syntax_node* node);
+using node_executor = void (*)(compilation& unit, const char* scope, syntax_node* node);
 
 struct node_cache {
     // The symbol this node's name resolved to. Symbols are never removed, so

@@ -22,33 +22,72 @@ constexpr size_t shape_count = 3;
 constexpr size_t binary_kind_count = NODE_LOGICAL_OR - NODE_MULTIPLY + 1;
 
 template <operand_shape shape>
-inline int32_t shaped_value(const char* scope, syntax_node* node) {
+inline int32_t shaped_value(compilation& c, const char* scope, syntax_node* node) {
     if constexpr (shape == SHAPE_CONSTANT)
         return node->value;
     else if constexpr (shape == SHAPE_VARIABLE)
-        return variable_of(node, scope)->value;
+        return variable_of(c, node, scope)->value;
     else
-        return run_evaluator(scope, node);
+        return run_evaluator(c, scope, node);
 }
 
 // A binary operator with both operand shapes fixed; same order, errors and
 // results as evaluate_as.
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
-[[gnu::always_inline]] inline int32_t binary_value(const char* scope, syntax_node* node) {
-    const int32_t left = shaped_value<left_shape>(scope, node->operand1);
-    const int32_t right = shaped_value<right_shape>(scope, node->operand2);
-    return operator_result(node, kind, left, right);
+[[gnu::always_inline]] inline int32_t binary_value(compilation& c, const char* scope, syntax_node* node) {
+    const int32_t left = shaped_value<left_shape>(c, scope, node->operand1);
+    const int32_t right = shaped_value<right_shape>(c, scope, node->operand2);
+    return operator_result(c, node, kind, left, right);
+}
+
+// The symbol of an operand read from its node's cache (none for a constant,
+// or when the cache does not hold the variable).
+template <operand_shape shape>
+[[gnu::always_inline]] inline symbol* cached_operand(compilation& c, const char* scope, const syntax_node* node) {
+    if constexpr (shape == SHAPE_VARIABLE)
+        return cached_variable(c, node, scope);
+    else
+        return nullptr;
+}
+
+// An operand's value from cached_operand.
+template <operand_shape shape>
+[[gnu::always_inline]] inline int32_t cached_value(const symbol* entry, const syntax_node* node) {
+    if constexpr (shape == SHAPE_VARIABLE)
+        return entry->value;
+    else
+        return node->value;
 }
 
 // The code made for one binary operator and operand shapes: its evaluator,
 // and (further down) an assignment and a while loop with it inlined.
+// When neither operand is a nested expression, the evaluator and the
+// assignment first take every symbol they need from the node caches, which
+// have no effects; only when one misses do they resolve, in order, through
+// the general path (a tail call). So the common case calls nothing and keeps
+// nothing across a call.
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
 struct binary_form {
-    static int32_t evaluate(const char* scope, syntax_node* node) {
-        return binary_value<kind, left_shape, right_shape>(scope, node);
+    static constexpr bool flat = left_shape != SHAPE_EXPRESSION && right_shape != SHAPE_EXPRESSION;
+
+    static int32_t evaluate(compilation& c, const char* scope, syntax_node* node) {
+        if constexpr (flat) {
+            symbol* left = cached_operand<left_shape>(c, scope, node->operand1);
+            symbol* right = cached_operand<right_shape>(c, scope, node->operand2);
+            if ((left_shape == SHAPE_VARIABLE && !left) || (right_shape == SHAPE_VARIABLE && !right))
+                return resolving_evaluate(c, scope, node);
+            return operator_result(c, node, kind, cached_value<left_shape>(left, node->operand1),
+                                   cached_value<right_shape>(right, node->operand2));
+        } else {
+            return binary_value<kind, left_shape, right_shape>(c, scope, node);
+        }
     }
-    static void assign(const char* scope, syntax_node* node);
-    static void loop(const char* scope, syntax_node* node);
+    [[gnu::noinline]] static int32_t resolving_evaluate(compilation& c, const char* scope, syntax_node* node) {
+        return binary_value<kind, left_shape, right_shape>(c, scope, node);
+    }
+    static void assign(compilation& c, const char* scope, syntax_node* node);
+    [[gnu::noinline]] static void resolving_assign(compilation& c, const char* scope, syntax_node* node);
+    static void loop(compilation& c, const char* scope, syntax_node* node);
 };
 
 // Binary forms are numbered (kind - NODE_MULTIPLY, left shape, right shape).
@@ -60,8 +99,10 @@ using numbered_binary_form = binary_form<static_cast<node_kind>(NODE_MULTIPLY + 
                                          static_cast<operand_shape>(index / shape_count % shape_count),
                                          static_cast<operand_shape>(index % shape_count)>;
 
-int32_t evaluate_constant(const char*, syntax_node* node) { return node->value; }
-int32_t evaluate_variable(const char* scope, syntax_node* node) { return variable_of(node, scope)->value; }
+int32_t evaluate_constant(compilation&, const char*, syntax_node* node) { return node->value; }
+int32_t evaluate_variable(compilation& c, const char* scope, syntax_node* node) {
+    return variable_of(c, node, scope)->value;
+}
 
 // The evaluators by number: the three plain ones, then the binary forms.
 enum : uint16_t { EVALUATOR_GENERIC = 1, EVALUATOR_CONSTANT, EVALUATOR_VARIABLE, EVALUATOR_FIRST_BINARY };
@@ -129,38 +170,59 @@ evaluator prepare_evaluator(syntax_node* node) {
 using statement_executor = node_executor;
 
 // name = expression, with a prepared right side.
-void run_assign(const char* scope, syntax_node* node) {
-    symbol* entry = assigned_symbol(scope, node);
+void run_assign(compilation& c, const char* scope, syntax_node* node) {
+    symbol* entry = assigned_symbol(c, scope, node);
     syntax_node* value = node->operand1;
-    entry->value = run_evaluator(scope, value);
+    entry->value = run_evaluator(c, scope, value);
 }
 
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
-void binary_form<kind, left_shape, right_shape>::assign(const char* scope, syntax_node* node) {
-    symbol* entry = assigned_symbol(scope, node);
-    entry->value = binary_value<kind, left_shape, right_shape>(scope, node->operand1);
+void binary_form<kind, left_shape, right_shape>::assign(compilation& c, const char* scope, syntax_node* node) {
+    if constexpr (flat) {
+        syntax_node* value = node->operand1;
+        symbol* target = cached_variable(c, node, scope);
+        symbol* left = cached_operand<left_shape>(c, scope, value->operand1);
+        symbol* right = cached_operand<right_shape>(c, scope, value->operand2);
+        if (!target || (left_shape == SHAPE_VARIABLE && !left) || (right_shape == SHAPE_VARIABLE && !right))
+            return resolving_assign(c, scope, node);
+        target->value = operator_result(c, value, kind, cached_value<left_shape>(left, value->operand1),
+                                        cached_value<right_shape>(right, value->operand2));
+    } else {
+        symbol* entry = assigned_symbol(c, scope, node);
+        entry->value = binary_value<kind, left_shape, right_shape>(c, scope, node->operand1);
+    }
+}
+
+// The assignment in order: the target (made when new), then the value.
+template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
+void binary_form<kind, left_shape, right_shape>::resolving_assign(compilation& c, const char* scope,
+                                                                  syntax_node* node) {
+    symbol* entry = assigned_symbol(c, scope, node);
+    entry->value = binary_value<kind, left_shape, right_shape>(c, scope, node->operand1);
 }
 
 // while: the body counts one block deeper, as execute_list would make it;
 // conditions make no calls, so taking the depth once for the whole loop is the same.
-// `value` gives the condition's value, from the scope and the condition node.
+// `value` gives the condition's value, from the compilation, the scope and
+// the condition node.
 template <typename Value>
-[[gnu::always_inline]] inline void run_prepared_loop(const char* scope, syntax_node* node, Value value) {
+[[gnu::always_inline]] inline void run_prepared_loop(compilation& c, const char* scope, syntax_node* node,
+                                                     Value value) {
     syntax_node* condition = node->operand1;
     syntax_node* body = node->operand2;
-    ++codegen_state.block_depth;
-    run_loop([&] { return value(scope, condition); }, [&] { run_prepared(scope, body); });
-    --codegen_state.block_depth;
+    ++c.generator.block_depth;
+    run_loop([&] { return value(c, scope, condition); }, [&] { run_prepared(c, scope, body); });
+    --c.generator.block_depth;
 }
 
-void run_while(const char* scope, syntax_node* node) {
-    run_prepared_loop(scope, node, run_evaluator);
+void run_while(compilation& c, const char* scope, syntax_node* node) {
+    run_prepared_loop(c, scope, node, run_evaluator);
 }
 
 template <node_kind kind, operand_shape left_shape, operand_shape right_shape>
-void binary_form<kind, left_shape, right_shape>::loop(const char* scope, syntax_node* node) {
-    run_prepared_loop(scope, node, [](const char* where, syntax_node* condition) {
-        return binary_value<kind, left_shape, right_shape>(where, condition);
+void binary_form<kind, left_shape, right_shape>::loop(compilation& c, const char* scope, syntax_node* node) {
+    run_prepared_loop(c, scope, node, [](compilation& unit, const char* where, syntax_node* condition) {
+        return binary_value<kind, left_shape, right_shape>(unit, where, condition);
     });
 }
 
@@ -176,21 +238,21 @@ constexpr statement_executor binary_loop() {
 }
 
 
-void run_if(const char* scope, syntax_node* node) {
+void run_if(compilation& c, const char* scope, syntax_node* node) {
     syntax_node* condition = node->operand1;
-    syntax_node* branch = run_evaluator(scope, condition) != 0 ? node->operand2 : node->operand3;
-    ++codegen_state.block_depth;
-    run_prepared(scope, branch);
-    --codegen_state.block_depth;
+    syntax_node* branch = run_evaluator(c, scope, condition) != 0 ? node->operand2 : node->operand3;
+    ++c.generator.block_depth;
+    run_prepared(c, scope, branch);
+    --c.generator.block_depth;
 }
 
-void run_expression_statement(const char* scope, syntax_node* node) {
+void run_expression_statement(compilation& c, const char* scope, syntax_node* node) {
     syntax_node* expression = node->operand1;
-    run_evaluator(scope, expression);
+    run_evaluator(c, scope, expression);
 }
 
 // Every other statement goes through the general dispatch.
-void run_other(const char* scope, syntax_node* node) { execute_statement_generic(scope, node); }
+void run_other(compilation& c, const char* scope, syntax_node* node) { execute_statement_generic(c, scope, node); }
 
 // The executors by number: the plain ones, then the binary forms of an
 // assignment, then those of a while loop.
@@ -225,10 +287,10 @@ const node_evaluator* const evaluator_forms = evaluators.data();
 const node_executor* const executor_forms = executors.data();
 
 // Evaluates an expression through its specialised evaluator (picked on first use).
-[[gnu::hot]] int32_t fast_value(const char* scope, syntax_node* node) {
+[[gnu::hot]] int32_t fast_value(compilation& c, const char* scope, syntax_node* node) {
     if (!node) return 0;
-    if (!node->cache.form) return prepare_evaluator(node)(scope, node);
-    return run_evaluator(scope, node);
+    if (!node->cache.form) return prepare_evaluator(node)(c, scope, node);
+    return run_evaluator(c, scope, node);
 }
 
 void prepare_statements(syntax_node* list) {

@@ -1,4 +1,4 @@
-// What the generator's two files share: the run's state, name resolution
+// What the generator's two files share: the compilation they run in, name resolution
 // through the node caches, the arithmetic, and the entry points of the
 // specialised (untraced) forms in codegen_fast.cpp. Internal to the generator.
 #pragma once
@@ -10,12 +10,10 @@
 #include "symbols.h"
 #include "syntax_tree.h"
 
-// The generator's state in the compilation being run.
-inline constexpr generator_state& codegen_state = current_compilation.generator;
-
 // Errors at a node's position (kept out of line so the recursive frames stay small).
-[[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node);
-[[noreturn, gnu::cold, gnu::noinline]] void node_error(int code, const syntax_node* node, const char* text);
+[[noreturn, gnu::cold, gnu::noinline]] void node_error(compilation& c, int code, const syntax_node* node);
+[[noreturn, gnu::cold, gnu::noinline]] void node_error(compilation& c, int code, const syntax_node* node,
+                                                       const char* text);
 
 // The symbol cached on `node` for `scope`, when it is still the right one.
 // Symbols are never removed, so a hit stays valid in the scope the symbol
@@ -23,37 +21,37 @@ inline constexpr generator_state& codegen_state = current_compilation.generator;
 // only while no variable or parameter has been created under the name of a
 // global (the globals, sequences and lists, are all declared before the
 // first variable is made; a global variable made later ends such hits too).
-inline symbol* cached_symbol(const syntax_node* node, const char* scope, bool global_fallback) {
+inline symbol* cached_symbol(compilation& c, const syntax_node* node, const char* scope, bool global_fallback) {
     symbol* entry = node->cache.entry;
     if (!entry) return nullptr;
     if (!node->cache.from_global) return entry->scope == scope ? entry : nullptr;
-    return global_fallback && !codegen_state.global_hits_shadowed ? entry : nullptr;
+    return global_fallback && !c.generator.global_hits_shadowed ? entry : nullptr;
 }
 
 // The variable cached on `node` when it was found in `scope` itself (the
 // common case inside loops), or none.
-inline symbol* cached_variable(const syntax_node* node, const char* scope) {
-    symbol* entry = cached_symbol(node, scope, false);
+inline symbol* cached_variable(compilation& c, const syntax_node* node, const char* scope) {
+    symbol* entry = cached_symbol(c, node, scope, false);
     return entry && !entry->definition ? entry : nullptr;
 }
 
 // The variable a name stands for: error 3 when missing, 38 when not a variable.
-[[gnu::noinline]] symbol* variable_symbol(syntax_node* node, const char* scope);
+[[gnu::noinline]] symbol* variable_symbol(compilation& c, syntax_node* node, const char* scope);
 
 // The variable a name stands for, taken straight from the node's cache when
 // that holds it (the common case inside loops), else as variable_symbol finds it.
-inline symbol* variable_of(syntax_node* node, const char* scope) {
-    symbol* entry = cached_variable(node, scope);
-    return entry ? entry : variable_symbol(node, scope);
+inline symbol* variable_of(compilation& c, syntax_node* node, const char* scope) {
+    symbol* entry = cached_variable(c, node, scope);
+    return entry ? entry : variable_symbol(c, node, scope);
 }
 
 // The symbol an assignment stores into; created (as 0) when the name is new.
-[[gnu::noinline]] symbol* assignment_target(const char* scope, syntax_node* node);
+[[gnu::noinline]] symbol* assignment_target(compilation& c, const char* scope, syntax_node* node);
 
 // The symbol an assignment stores into, from the node's cache when that holds it.
-inline symbol* assigned_symbol(const char* scope, syntax_node* node) {
-    symbol* entry = cached_variable(node, scope);
-    return entry ? entry : assignment_target(scope, node);
+inline symbol* assigned_symbol(compilation& c, const char* scope, syntax_node* node) {
+    symbol* entry = cached_variable(c, node, scope);
+    return entry ? entry : assignment_target(c, scope, node);
 }
 
 // Wrapping 32-bit arithmetic on the two operand values. (Always inlined:
@@ -81,8 +79,9 @@ inline symbol* assigned_symbol(const char* scope, syntax_node* node) {
 }
 
 // The operator's result at `node`: error 7 for a division or remainder by zero.
-[[gnu::always_inline]] inline int32_t operator_result(const syntax_node* node, node_kind kind, int32_t left, int32_t right) {
-    if (right == 0 && (kind == NODE_DIVIDE || kind == NODE_MODULUS)) node_error(ERR_DIVISION_BY_ZERO, node);
+[[gnu::always_inline]] inline int32_t operator_result(compilation& c, const syntax_node* node, node_kind kind,
+                                                      int32_t left, int32_t right) {
+    if (right == 0 && (kind == NODE_DIVIDE || kind == NODE_MODULUS)) node_error(c, ERR_DIVISION_BY_ZERO, node);
     return binary_result(kind, left, right);
 }
 
@@ -91,21 +90,21 @@ inline symbol* assigned_symbol(const char* scope, syntax_node* node) {
 inline bool is_binary(node_kind kind) { return kind >= NODE_MULTIPLY && kind <= NODE_LOGICAL_OR; }
 
 // The generic forms: an expression's value, one statement (untraced).
-int32_t evaluate_generic(const char* scope, syntax_node* node);
-void execute_statement_generic(const char* scope, syntax_node* node);
+int32_t evaluate_generic(compilation& c, const char* scope, syntax_node* node);
+void execute_statement_generic(compilation& c, const char* scope, syntax_node* node);
 
 // The specialised forms (codegen_fast.cpp): an expression's value through
 // the evaluator picked for it on first use; the executors of a statement
 // list and of its nested lists, picked the first time the list runs.
-int32_t fast_value(const char* scope, syntax_node* node);
+int32_t fast_value(compilation& c, const char* scope, syntax_node* node);
 void prepare_statements(syntax_node* list);
 // The tables of forms that node caches number (entry 0 is never called).
 extern const node_evaluator* const evaluator_forms;
 extern const node_executor* const executor_forms;
 
 // Evaluates an expression whose evaluator has been picked.
-inline int32_t run_evaluator(const char* scope, syntax_node* node) {
-    return evaluator_forms[node->cache.form](scope, node);
+inline int32_t run_evaluator(compilation& c, const char* scope, syntax_node* node) {
+    return evaluator_forms[node->cache.form](c, scope, node);
 }
 
 // The while loop, the one body every form of it shares: runs `body()` while
@@ -116,6 +115,6 @@ template <typename Condition, typename Body>
 }
 
 // Runs the statements of a prepared list (the caller keeps the block depth).
-inline void run_prepared(const char* scope, syntax_node* list) {
-    for (syntax_node* node = list; node; node = node->next) executor_forms[node->cache.form](scope, node);
+inline void run_prepared(compilation& c, const char* scope, syntax_node* list) {
+    for (syntax_node* node = list; node; node = node->next) executor_forms[node->cache.form](c, scope, node);
 }

@@ -1,7 +1,8 @@
 // One compilation: the records of the modules that keep state while a script
 // is compiled. A value-initialised record is the start of a compile; the
-// driver makes a fresh one for each compile (begin_compilation), so that a
-// second compile in one process starts as clean as the first.
+// driver makes a fresh one for each compile and hands it, or the record of
+// one module, by reference to every phase, so that a second compile in one
+// process starts as clean as the first.
 #pragma once
 
 #include "codegen.h"
@@ -22,12 +23,11 @@ struct compilation {
     generator_state generator;        // depths, flags and the chain stack of the generator
 };
 
-// The compilation being run.
-extern compilation current_compilation;
-
-// The image of the compilation being run.
-inline constexpr memory_image& image_state = current_compilation.image;
-
-// Ends the compilation being run (its records free what they hold) and
-// starts a fresh one in its place.
-void begin_compilation();
+// The compilation whose script is being parsed: the driver points it at its
+// record for the duration of the parse (null otherwise). The scanner, which
+// keeps its own state in file-scope variables, reaches the compilation only
+// through the functions it calls (the preprocessor's, the include opener),
+// and those reach it through this pointer. It is what remains of a
+// process-wide compilation until the scanner is reentrant; everything else
+// receives its record by reference.
+extern compilation* scanned_compilation;

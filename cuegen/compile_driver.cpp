@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <new>
 #include <string>
 
 #include "codegen.h"
@@ -20,7 +19,7 @@
 #include "symbols.h"
 #include "syntax_tree.h"
 
-compilation current_compilation;
+compilation* scanned_compilation = nullptr;
 
 namespace {
 
@@ -45,39 +44,46 @@ void driver_reset() {
 
 // Registers every file the run will write and refuses, before any of them is
 // opened, one that names another output or the script as named.
-void register_outputs(const compile_options& options, const std::string& log_name) {
-    if (options.output_file) run_files_add_output(options.output_file);
-    if (!log_name.empty()) run_files_add_output(log_name);
-    if (options.dependency_file) run_files_add_output(options.dependency_file);
-    if (options.input_file) run_files_check_input(options.input_file);
+void register_outputs(run_files& files, const compile_options& options, const std::string& log_name) {
+    if (options.output_file) run_files_add_output(files, options.output_file);
+    if (!log_name.empty()) run_files_add_output(files, log_name);
+    if (options.dependency_file) run_files_add_output(files, options.dependency_file);
+    if (options.input_file) run_files_check_input(files, options.input_file);
 }
 
 // After a successful run: the make rule of the output and every file read.
-void write_dependencies(const compile_options& options) {
+void write_dependencies(const run_files& files, const compile_options& options) {
     if (!options.dependency_file || !options.output_file) return;
-    switch (write_dependency_file(options.dependency_file, options.output_file, run_files_inputs())) {
+    switch (write_dependency_file(options.dependency_file, options.output_file, run_files_inputs(files))) {
     case DEPENDENCY_WRITTEN: return;
     case DEPENDENCY_CANNOT_OPEN: fatal_error(ERR_CANNOT_OPEN_FILE, nullptr, 0, options.dependency_file);
     case DEPENDENCY_WRITE_FAILED: fatal_error(ERR_WRITE_FAILED, nullptr, 0, options.dependency_file);
     }
 }
 
-// The resets of the modules whose state is not yet a record of the
-// compilation, in order: the input sources before the tables their names and
-// texts point into; the driver's files and options last.
+// The resets of the modules whose state is not a record of the compilation,
+// in order: the scanner's input sources first; the driver's files last.
 void (*const module_resets[])() = {
     scanner_reset, parser_reset, diagnostics_reset, driver_reset,
 };
 
+// Points scanned_compilation at a compilation while its script is parsed.
+struct scanning {
+    explicit scanning(compilation& unit) { scanned_compilation = &unit; }
+    ~scanning() { scanned_compilation = nullptr; }
+    scanning(const scanning&) = delete;
+    scanning& operator=(const scanning&) = delete;
+};
+
 }  // namespace
 
-void set_module_options(const compile_options& options) {
+void set_module_options(compilation& unit, const compile_options& options) {
     set_diagnostic_settings(options.diagnostics);
-    current_compilation.search_path.directories = &options.search_paths;
-    current_compilation.preprocessor.tracing = options.trace;
+    unit.search_path.directories = &options.search_paths;
+    unit.preprocessor.tracing = options.trace;
 }
 
-void define_command_line_macros(const std::vector<std::string>& definitions) {
+void define_command_line_macros(compilation& unit, const std::vector<std::string>& definitions) {
     for (const std::string& entry : definitions) {
         const char* text = entry.c_str();
         auto name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
@@ -88,56 +94,56 @@ void define_command_line_macros(const std::vector<std::string>& definitions) {
         if (text[length] != '\0' && text[length] != '=') fatal_error(ERR_ILLEGAL_MACRO_NAME, nullptr, 0, text);
         std::string name(text, length);
         const char* value = text[length] == '=' ? text + length + 1 : "";
-        if (lookup_symbol(nullptr, name.c_str())) fatal_error(ERR_MACRO_DEFINED_TWICE, nullptr, 0, name);
-        symbol* macro = insert_symbol(nullptr, name.c_str());
-        macro->definition = make_text_node(NODE_STRING, value);
+        if (lookup_symbol(unit.symbols, nullptr, name.c_str())) fatal_error(ERR_MACRO_DEFINED_TWICE, nullptr, 0, name);
+        symbol* macro = insert_symbol(unit.symbols, unit.tree, nullptr, name.c_str());
+        macro->definition = make_text_node(unit.tree, NODE_STRING, value);
         macro->value = 1;
     }
 }
 
-int compile_script(compile_options* options) {
-    set_module_options(*options);
-    define_command_line_macros(options->macro_definitions);
-    set_memory_config(options->memsize, options->addrwidth);
+int compile_script(compilation& unit, compile_options* options) {
+    set_module_options(unit, *options);
+    define_command_line_macros(unit, options->macro_definitions);
+    set_memory_config(unit.image, options->memsize, options->addrwidth);
     if (!options->input_file) fatal_error(ERR_NO_INPUT_FILE, nullptr, 0);
     current_file_name = options->input_file;
-    script_file = open_on_search_path(nullptr, 0, options->input_file, "r");
+    script_file = open_on_search_path(unit.search_path, unit.files, nullptr, 0, options->input_file, "r");
     scanner_set_input(script_file);
     if (!options->output_file) fatal_error(ERR_NO_OUTPUT_FILE, nullptr, 0);
     current_line = 1;
     error_count = 0;
 
     // The phases, each run only when the one before reported nothing.
-    syntax_node* script = parse_script();
+    syntax_node* script;
+    {
+        const scanning parse(unit);
+        script = parse_script(unit);
+    }
     // Syntax errors below the limit let the parse finish, but nothing is
     // written: the run must not end as a success.
     if (error_count != 0) end_run(ERR_SYNTAX);
     if (!script) return 1;
-    if (options->show_database) dump_script_database(script);
-    declare_symbols(nullptr, script);
+    if (options->show_database) dump_script_database(unit.tree, script);
+    declare_symbols(unit.symbols, unit.tree, nullptr, script);
     generator_settings generation;
     generation.trace = options->trace;
     generation.ignore_print = options->ignore_print;
     generation.show_midi_details = options->show_midi_details;
     generation.hex_output = options->output_kind != OUTPUT_IMAGE;
     generation.output_file = options->output_file;
-    generate_output(script, generation);
+    generate_output(unit, script, generation);
     return 0;
-}
-
-void begin_compilation() {
-    current_compilation.~compilation();
-    new (&current_compilation) compilation{};
 }
 
 void reset_compiler_state() {
     for (void (*reset)() : module_resets) reset();
-    begin_compilation();
 }
 
 int cuegen_main(int argc, char** argv) {
     reset_compiler_state();
     compile_options options;
+    // The compile's record, fresh for this run; it ends with this frame.
+    compilation unit{};
     int status = 0;
     try {
         std::printf("\n%s v%s\n%s\n", program_name, program_version, "");
@@ -151,11 +157,11 @@ int cuegen_main(int argc, char** argv) {
         set_diagnostic_settings(options.diagnostics);
         parse_options(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0), options);
         const std::string log_name = log_file_name(options);
-        register_outputs(options, log_name);
+        register_outputs(unit.files, options, log_name);
         open_log_file(options, log_name);
         set_diagnostic_settings(options.diagnostics);
-        compile_script(&options);
-        write_dependencies(options);
+        compile_script(unit, &options);
+        write_dependencies(unit.files, options);
     } catch (const run_exit& exit) {
         status = exit.status;
     }
@@ -166,7 +172,6 @@ int cuegen_main(int argc, char** argv) {
     // Nothing keeps pointing into the options, which end with this frame: the
     // printers and sinks may write to the log file, now closed.
     set_diagnostic_settings(diagnostic_settings{});
-    current_compilation.search_path.directories = nullptr;
     std::fflush(stdout);
     std::fflush(stderr);
     return status & 0xFF;

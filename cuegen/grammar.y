@@ -3,12 +3,15 @@
 #include <cstdint>
 
 #include "syntax_tree.h"
+
+struct compilation;
 }
 
 %code top {
 #include <cstdlib>
 #include <vector>
 
+#include "compilation.h"
 #include "diagnostics.h"
 #include "parser.h"
 #include "scanner.h"
@@ -41,7 +44,7 @@ static void parser_stack_free(void* block) {
 
 %code {
 static int yylex();
-static void yyerror(const char*) { report_syntax_error(); }
+static void yyerror(compilation&, syntax_node*&, const char*) { report_syntax_error(); }
 
 // A list grows only while no error has been reported; after an error the
 // tree is never used.
@@ -49,18 +52,20 @@ static node_list appends(node_list list, syntax_node* item) {
     return error_count == 0 ? extend_list(list, item) : node_list{};
 }
 
-// The tree of the whole script, set by the top rule.
-static syntax_node* parsed_script = nullptr;
-
-// The top rule: runs once with the list of all definitions.
-static void finish_script(syntax_node* list, int lookahead) {
+// The top rule: runs once with the list of all definitions, the tree of the
+// whole script.
+static void finish_script(syntax_node*& script, syntax_node* list, int lookahead) {
     if (lookahead != TOKEN_YYEMPTY && lookahead != TOKEN_YYEOF) report_syntax_error();
-    parsed_script = list;
+    script = list;
 }
 }
 
 /* The token enumerators are TOKEN_ and the name used in the rules. */
 %define api.token.prefix {TOKEN_}
+
+/* The actions build the tree in the compilation being parsed; the top rule
+   sets the script's tree. */
+%parse-param {compilation& unit} {syntax_node*& parsed_script}
 
 %union {
     const char* text;
@@ -104,7 +109,7 @@ static void finish_script(syntax_node* list, int lookahead) {
 %%
 
 script
-    : script_items                      { finish_script($1.first, yychar); }
+    : script_items                      { finish_script(parsed_script, $1.first, yychar); }
     ;
 
 script_items
@@ -120,30 +125,30 @@ script_item
 
 list_definition
     : '#' LIST IDENTIFIER '[' expression_list ']'
-                                        { $$ = make_text_node(NODE_LIST_DEFINITION, $3, $5.first); }
+                                        { $$ = make_text_node(unit.tree, NODE_LIST_DEFINITION, $3, $5.first); }
     ;
 
 sequence_definition
     : SEQUENCE IDENTIFIER '(' parameter_list ')' sequence_statements END
-                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, $4.first, $6.first); }
+                                        { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2, $4.first, $6.first); }
     | SEQUENCE IDENTIFIER '(' ')' sequence_statements END
-                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, nullptr, $5.first); }
+                                        { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2, nullptr, $5.first); }
     | SEQUENCE IDENTIFIER sequence_statements END
-                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, nullptr, $3.first); }
+                                        { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2, nullptr, $3.first); }
     | SEQUENCE IDENTIFIER '(' parameter_list ')' END
-                                        { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2, $4.first, nullptr); }
-    | SEQUENCE IDENTIFIER '(' ')' END   { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2); }
-    | SEQUENCE IDENTIFIER END           { $$ = make_text_node(NODE_SEQUENCE_DEFINITION, $2); }
+                                        { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2, $4.first, nullptr); }
+    | SEQUENCE IDENTIFIER '(' ')' END   { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2); }
+    | SEQUENCE IDENTIFIER END           { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2); }
     ;
 
 parameter_list
-    : IDENTIFIER                        { $$ = list_of(make_text_node(NODE_IDENTIFIER, $1)); }
-    | parameter_list ',' IDENTIFIER     { $$ = appends($1, make_text_node(NODE_IDENTIFIER, $3)); }
+    : IDENTIFIER                        { $$ = list_of(make_text_node(unit.tree, NODE_IDENTIFIER, $1)); }
+    | parameter_list ',' IDENTIFIER     { $$ = appends($1, make_text_node(unit.tree, NODE_IDENTIFIER, $3)); }
     ;
 
 playlist_definition
-    : PLAYLIST playlist_statements END  { $$ = make_node(NODE_PROJECT_DEFINITION, $2.first); }
-    | PLAYLIST END                      { $$ = make_node(NODE_PROJECT_DEFINITION); }
+    : PLAYLIST playlist_statements END  { $$ = make_node(unit.tree, NODE_PROJECT_DEFINITION, $2.first); }
+    | PLAYLIST END                      { $$ = make_node(unit.tree, NODE_PROJECT_DEFINITION); }
     ;
 
 playlist_statements
@@ -159,23 +164,23 @@ playlist_statement
     | print_statement
     | sequence_call
     | abort_statement
-    | prefix_update ';'                 { $$ = make_node(NODE_EXPRESSION_STATEMENT, $1); }
-    | postfix_update ';'                { $$ = make_node(NODE_EXPRESSION_STATEMENT, $1); }
+    | prefix_update ';'                 { $$ = make_node(unit.tree, NODE_EXPRESSION_STATEMENT, $1); }
+    | postfix_update ';'                { $$ = make_node(unit.tree, NODE_EXPRESSION_STATEMENT, $1); }
     | error ';'                         { $$ = nullptr; }
     ;
 
 playlist_while
     : WHILE expression playlist_statements END
-                                        { $$ = make_node(NODE_WHILE, $2, $3.first); }
-    | WHILE expression END              { $$ = make_node(NODE_WHILE, $2); }
+                                        { $$ = make_node(unit.tree, NODE_WHILE, $2, $3.first); }
+    | WHILE expression END              { $$ = make_node(unit.tree, NODE_WHILE, $2); }
     | error END                         { $$ = nullptr; }
     ;
 
 playlist_if
     : IF expression playlist_statements ELSE playlist_statements END
-                                        { $$ = make_node(NODE_IF, $2, $3.first, $5.first); }
+                                        { $$ = make_node(unit.tree, NODE_IF, $2, $3.first, $5.first); }
     | IF expression playlist_statements END
-                                        { $$ = make_node(NODE_IF, $2, $3.first); }
+                                        { $$ = make_node(unit.tree, NODE_IF, $2, $3.first); }
     ;
 
 sequence_statements
@@ -185,76 +190,76 @@ sequence_statements
     ;
 
 sequence_statement
-    : RESET ';'                         { $$ = make_node(NODE_RESET); }
-    | RESET '(' ')' ';'                 { $$ = make_node(NODE_RESET); }
-    | STOP ';'                          { $$ = make_node(NODE_STOP); }
-    | STOP '(' ')' ';'                  { $$ = make_node(NODE_STOP); }
-    | STOP '(' expression ')' ';'       { $$ = make_node(NODE_STOP, $3); }
+    : RESET ';'                         { $$ = make_node(unit.tree, NODE_RESET); }
+    | RESET '(' ')' ';'                 { $$ = make_node(unit.tree, NODE_RESET); }
+    | STOP ';'                          { $$ = make_node(unit.tree, NODE_STOP); }
+    | STOP '(' ')' ';'                  { $$ = make_node(unit.tree, NODE_STOP); }
+    | STOP '(' expression ')' ';'       { $$ = make_node(unit.tree, NODE_STOP, $3); }
     | SETDURATION '(' expression ')' ';'
-                                        { $$ = make_node(NODE_SETDURATION, $3); }
-    | PLAYTONE '(' expression ')' ';'   { $$ = make_node(NODE_PLAYTONE, $3); }
-    | MUTE ';'                          { $$ = make_node(NODE_MUTE); }
-    | MUTE '(' ')' ';'                  { $$ = make_node(NODE_MUTE); }
-    | UNMUTE ';'                        { $$ = make_node(NODE_UNMUTE); }
-    | UNMUTE '(' ')' ';'                { $$ = make_node(NODE_UNMUTE); }
-    | SETVOLUME '(' expression ')' ';'  { $$ = make_node(NODE_SETVOLUME, $3); }
-    | SETOUTPUTS '(' expression ')' ';' { $$ = make_node(NODE_SETOUTPUTS, $3); }
+                                        { $$ = make_node(unit.tree, NODE_SETDURATION, $3); }
+    | PLAYTONE '(' expression ')' ';'   { $$ = make_node(unit.tree, NODE_PLAYTONE, $3); }
+    | MUTE ';'                          { $$ = make_node(unit.tree, NODE_MUTE); }
+    | MUTE '(' ')' ';'                  { $$ = make_node(unit.tree, NODE_MUTE); }
+    | UNMUTE ';'                        { $$ = make_node(unit.tree, NODE_UNMUTE); }
+    | UNMUTE '(' ')' ';'                { $$ = make_node(unit.tree, NODE_UNMUTE); }
+    | SETVOLUME '(' expression ')' ';'  { $$ = make_node(unit.tree, NODE_SETVOLUME, $3); }
+    | SETOUTPUTS '(' expression ')' ';' { $$ = make_node(unit.tree, NODE_SETOUTPUTS, $3); }
     | SETCLOCK '(' expression ',' expression ',' expression ')' ';'
-                                        { $$ = make_node(NODE_SETCLOCK, $3, $5, $7); }
+                                        { $$ = make_node(unit.tree, NODE_SETCLOCK, $3, $5, $7); }
     | PLAYMIDI '(' expression ',' expression ')' ';'
-                                        { $$ = make_node(NODE_PLAYMIDI, $3, $5); }
-    | PLAYADPCM '(' expression ')' ';'  { $$ = make_node(NODE_PLAYADPCM, $3); }
+                                        { $$ = make_node(unit.tree, NODE_PLAYMIDI, $3, $5); }
+    | PLAYADPCM '(' expression ')' ';'  { $$ = make_node(unit.tree, NODE_PLAYADPCM, $3); }
     | PLAYADPCM '(' expression ',' expression ')' ';'
-                                        { $$ = make_node(NODE_PLAYADPCM, $3, $5); }
-    | PLAYPCM '(' expression ')' ';'    { $$ = make_node(NODE_PLAYPCM, $3); }
+                                        { $$ = make_node(unit.tree, NODE_PLAYADPCM, $3, $5); }
+    | PLAYPCM '(' expression ')' ';'    { $$ = make_node(unit.tree, NODE_PLAYPCM, $3); }
     | PLAYPCM '(' expression ',' expression ')' ';'
-                                        { $$ = make_node(NODE_PLAYPCM, $3, $5); }
-    | INLINE '(' expression ')' ';'     { $$ = make_node(NODE_INLINE, $3); }
+                                        { $$ = make_node(unit.tree, NODE_PLAYPCM, $3, $5); }
+    | INLINE '(' expression ')' ';'     { $$ = make_node(unit.tree, NODE_INLINE, $3); }
     | assignment
     | sequence_while
     | sequence_if
     | print_statement
     | sequence_call
     | abort_statement
-    | prefix_update ';'                 { $$ = make_node(NODE_EXPRESSION_STATEMENT, $1); }
-    | postfix_update ';'                { $$ = make_node(NODE_EXPRESSION_STATEMENT, $1); }
+    | prefix_update ';'                 { $$ = make_node(unit.tree, NODE_EXPRESSION_STATEMENT, $1); }
+    | postfix_update ';'                { $$ = make_node(unit.tree, NODE_EXPRESSION_STATEMENT, $1); }
     ;
 
 sequence_while
     : WHILE expression sequence_statements END
-                                        { $$ = make_node(NODE_WHILE, $2, $3.first); }
-    | WHILE expression END              { $$ = make_node(NODE_WHILE, $2); }
+                                        { $$ = make_node(unit.tree, NODE_WHILE, $2, $3.first); }
+    | WHILE expression END              { $$ = make_node(unit.tree, NODE_WHILE, $2); }
     | error END                         { $$ = nullptr; }
     ;
 
 sequence_if
     : IF expression sequence_statements ELSE sequence_statements END
-                                        { $$ = make_node(NODE_IF, $2, $3.first, $5.first); }
+                                        { $$ = make_node(unit.tree, NODE_IF, $2, $3.first, $5.first); }
     | IF expression sequence_statements END
-                                        { $$ = make_node(NODE_IF, $2, $3.first); }
+                                        { $$ = make_node(unit.tree, NODE_IF, $2, $3.first); }
     ;
 
 print_statement
-    : PRINT expression_list ';'         { $$ = make_node(NODE_PRINT, $2.first); }
+    : PRINT expression_list ';'         { $$ = make_node(unit.tree, NODE_PRINT, $2.first); }
     | error ';'                         { $$ = nullptr; }
     ;
 
 assignment
-    : IDENTIFIER '=' expression ';'     { $$ = make_text_node(NODE_ASSIGN, $1, $3); }
-    | MEMSIZE '=' expression ';'        { $$ = make_node(NODE_ASSIGN_MEMSIZE, $3); }
-    | ADDRWIDTH '=' expression ';'      { $$ = make_node(NODE_ASSIGN_ADDRWIDTH, $3); }
+    : IDENTIFIER '=' expression ';'     { $$ = make_text_node(unit.tree, NODE_ASSIGN, $1, $3); }
+    | MEMSIZE '=' expression ';'        { $$ = make_node(unit.tree, NODE_ASSIGN_MEMSIZE, $3); }
+    | ADDRWIDTH '=' expression ';'      { $$ = make_node(unit.tree, NODE_ASSIGN_ADDRWIDTH, $3); }
     ;
 
 sequence_call
-    : IDENTIFIER ';'                    { $$ = make_text_node(NODE_SEQUENCE_CALL, $1); }
-    | IDENTIFIER '(' ')' ';'            { $$ = make_text_node(NODE_SEQUENCE_CALL, $1); }
+    : IDENTIFIER ';'                    { $$ = make_text_node(unit.tree, NODE_SEQUENCE_CALL, $1); }
+    | IDENTIFIER '(' ')' ';'            { $$ = make_text_node(unit.tree, NODE_SEQUENCE_CALL, $1); }
     | IDENTIFIER '(' expression_list ')' ';'
-                                        { $$ = make_text_node(NODE_SEQUENCE_CALL, $1, $3.first); }
+                                        { $$ = make_text_node(unit.tree, NODE_SEQUENCE_CALL, $1, $3.first); }
     ;
 
 abort_statement
-    : ABORT ';'                         { $$ = make_node(NODE_ABORT); }
-    | ABORT '(' ')' ';'                 { $$ = make_node(NODE_ABORT); }
+    : ABORT ';'                         { $$ = make_node(unit.tree, NODE_ABORT); }
+    | ABORT '(' ')' ';'                 { $$ = make_node(unit.tree, NODE_ABORT); }
     ;
 
 
@@ -270,51 +275,51 @@ expression_list
    and not a step through every level. */
 expression
     : operand
-    | expression OR operand             { $$ = make_node(NODE_LOGICAL_OR, $1, $3); }
+    | expression OR operand             { $$ = make_node(unit.tree, NODE_LOGICAL_OR, $1, $3); }
     | error                             { $$ = nullptr; }
     ;
 
 operand
-    : operand AND operand               { $$ = make_node(NODE_LOGICAL_AND, $1, $3); }
-    | operand '|' operand               { $$ = make_node(NODE_BITWISE_OR, $1, $3); }
-    | operand '^' operand               { $$ = make_node(NODE_BITWISE_XOR, $1, $3); }
-    | operand '&' operand               { $$ = make_node(NODE_BITWISE_AND, $1, $3); }
-    | operand EQUAL operand             { $$ = make_node(NODE_EQUAL, $1, $3); }
-    | operand NOT_EQUAL operand         { $$ = make_node(NODE_NOT_EQUAL, $1, $3); }
-    | operand '<' operand               { $$ = make_node(NODE_LESS_THAN, $1, $3); }
-    | operand '>' operand               { $$ = make_node(NODE_GREATER_THAN, $1, $3); }
-    | operand LESS_EQUAL operand        { $$ = make_node(NODE_LESS_THAN_OR_EQUAL, $1, $3); }
-    | operand GREATER_EQUAL operand     { $$ = make_node(NODE_GREATER_THAN_OR_EQUAL, $1, $3); }
-    | operand '+' operand               { $$ = make_node(NODE_ADD, $1, $3); }
-    | operand '-' operand               { $$ = make_node(NODE_SUBTRACT, $1, $3); }
-    | operand '*' operand               { $$ = make_node(NODE_MULTIPLY, $1, $3); }
-    | operand '/' operand               { $$ = make_node(NODE_DIVIDE, $1, $3); }
-    | operand '%' operand               { $$ = make_node(NODE_MODULUS, $1, $3); }
-    | '+' operand %prec PREFIX          { $$ = make_node(NODE_UNARY_PLUS, $2); }
-    | '-' operand %prec PREFIX          { $$ = make_node(NODE_UNARY_MINUS, $2); }
-    | '!' operand %prec PREFIX          { $$ = make_node(NODE_UNARY_NOT, $2); }
-    | '~' operand %prec PREFIX          { $$ = make_node(NODE_UNARY_COMPLEMENT, $2); }
+    : operand AND operand               { $$ = make_node(unit.tree, NODE_LOGICAL_AND, $1, $3); }
+    | operand '|' operand               { $$ = make_node(unit.tree, NODE_BITWISE_OR, $1, $3); }
+    | operand '^' operand               { $$ = make_node(unit.tree, NODE_BITWISE_XOR, $1, $3); }
+    | operand '&' operand               { $$ = make_node(unit.tree, NODE_BITWISE_AND, $1, $3); }
+    | operand EQUAL operand             { $$ = make_node(unit.tree, NODE_EQUAL, $1, $3); }
+    | operand NOT_EQUAL operand         { $$ = make_node(unit.tree, NODE_NOT_EQUAL, $1, $3); }
+    | operand '<' operand               { $$ = make_node(unit.tree, NODE_LESS_THAN, $1, $3); }
+    | operand '>' operand               { $$ = make_node(unit.tree, NODE_GREATER_THAN, $1, $3); }
+    | operand LESS_EQUAL operand        { $$ = make_node(unit.tree, NODE_LESS_THAN_OR_EQUAL, $1, $3); }
+    | operand GREATER_EQUAL operand     { $$ = make_node(unit.tree, NODE_GREATER_THAN_OR_EQUAL, $1, $3); }
+    | operand '+' operand               { $$ = make_node(unit.tree, NODE_ADD, $1, $3); }
+    | operand '-' operand               { $$ = make_node(unit.tree, NODE_SUBTRACT, $1, $3); }
+    | operand '*' operand               { $$ = make_node(unit.tree, NODE_MULTIPLY, $1, $3); }
+    | operand '/' operand               { $$ = make_node(unit.tree, NODE_DIVIDE, $1, $3); }
+    | operand '%' operand               { $$ = make_node(unit.tree, NODE_MODULUS, $1, $3); }
+    | '+' operand %prec PREFIX          { $$ = make_node(unit.tree, NODE_UNARY_PLUS, $2); }
+    | '-' operand %prec PREFIX          { $$ = make_node(unit.tree, NODE_UNARY_MINUS, $2); }
+    | '!' operand %prec PREFIX          { $$ = make_node(unit.tree, NODE_UNARY_NOT, $2); }
+    | '~' operand %prec PREFIX          { $$ = make_node(unit.tree, NODE_UNARY_COMPLEMENT, $2); }
     | prefix_update
     | postfix_update
-    | IDENTIFIER                        { $$ = make_text_node(NODE_IDENTIFIER, $1); }
-    | CONSTANT                          { $$ = make_constant_node($1); }
-    | STRING                            { $$ = make_text_node(NODE_STRING, $1); }
-    | IMAGESIZE                         { $$ = make_node(NODE_IMAGESIZE); }
-    | MEMSIZE                           { $$ = make_node(NODE_MEMSIZE); }
-    | ADDRWIDTH                         { $$ = make_node(NODE_ADDRWIDTH); }
-    | LENGTH '(' IDENTIFIER ')'         { $$ = make_text_node(NODE_LENGTH, $3); }
-    | IDENTIFIER '[' expression ']'     { $$ = make_text_node(NODE_LIST_REFERENCE, $1, $3); }
+    | IDENTIFIER                        { $$ = make_text_node(unit.tree, NODE_IDENTIFIER, $1); }
+    | CONSTANT                          { $$ = make_constant_node(unit.tree, $1); }
+    | STRING                            { $$ = make_text_node(unit.tree, NODE_STRING, $1); }
+    | IMAGESIZE                         { $$ = make_node(unit.tree, NODE_IMAGESIZE); }
+    | MEMSIZE                           { $$ = make_node(unit.tree, NODE_MEMSIZE); }
+    | ADDRWIDTH                         { $$ = make_node(unit.tree, NODE_ADDRWIDTH); }
+    | LENGTH '(' IDENTIFIER ')'         { $$ = make_text_node(unit.tree, NODE_LENGTH, $3); }
+    | IDENTIFIER '[' expression ']'     { $$ = make_text_node(unit.tree, NODE_LIST_REFERENCE, $1, $3); }
     | '(' expression ')'                { $$ = $2; }
     ;
 
 prefix_update
-    : INCREMENT IDENTIFIER              { $$ = make_text_node(NODE_PRE_INCREMENT, $2); }
-    | DECREMENT IDENTIFIER              { $$ = make_text_node(NODE_PRE_DECREMENT, $2); }
+    : INCREMENT IDENTIFIER              { $$ = make_text_node(unit.tree, NODE_PRE_INCREMENT, $2); }
+    | DECREMENT IDENTIFIER              { $$ = make_text_node(unit.tree, NODE_PRE_DECREMENT, $2); }
     ;
 
 postfix_update
-    : IDENTIFIER INCREMENT              { $$ = make_text_node(NODE_POST_INCREMENT, $1); }
-    | IDENTIFIER DECREMENT              { $$ = make_text_node(NODE_POST_DECREMENT, $1); }
+    : IDENTIFIER INCREMENT              { $$ = make_text_node(unit.tree, NODE_POST_INCREMENT, $1); }
+    | IDENTIFIER DECREMENT              { $$ = make_text_node(unit.tree, NODE_POST_DECREMENT, $1); }
     ;
 
 %%
@@ -329,9 +334,9 @@ static int yylex() {
     return token;
 }
 
-syntax_node* parse_script() {
-    parsed_script = nullptr;
-    int result = yyparse();
+syntax_node* parse_script(compilation& unit) {
+    syntax_node* parsed_script = nullptr;
+    int result = yyparse(unit, parsed_script);
     return result == 0 && error_count == 0 ? parsed_script : nullptr;
 }
 
@@ -346,5 +351,4 @@ void parser_reset() {
     live_stack_blocks.clear();
     yychar = TOKEN_YYEMPTY;
     yynerrs = 0;
-    parsed_script = nullptr;
 }

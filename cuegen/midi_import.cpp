@@ -14,6 +14,7 @@
 
 #include "chip_commands.h"
 #include "codegen_trace.h"
+#include "compilation.h"
 #include "diagnostics.h"
 #include "midi_source.h"
 #include "search_path.h"
@@ -25,6 +26,7 @@ constexpr uint32_t longest_duration = 4095;
 
 // Playback state of one import.
 struct midi_playback {
+    memory_image* image;  // where the commands go
     const char* file_name;
     long line;
     const char* midi_name;
@@ -65,7 +67,7 @@ void select_tracks(midi_file& file, uint32_t count, const uint16_t* numbers, con
 
 // Appends one two-byte command at the statement position.
 void emit_pair(const midi_playback& play, const int bytes[2]) {
-    emit_command(play.file_name, play.line, 2, bytes);
+    emit_command(*play.image, play.file_name, play.line, 2, bytes);
 }
 
 // Writes the time since the last output as the given note (none: a rest).
@@ -196,17 +198,18 @@ void play_midi_events(midi_file& file, midi_playback& play) {
 }
 
 // The whole import; allocation failures surface as std::bad_alloc.
-void run_import(const char* file_name, long line, const char* midi_name, uint32_t count, const uint16_t* numbers,
-                midi_import_listing listing) {
+void run_import(compilation& unit, const char* file_name, long line, const char* midi_name, uint32_t count,
+                const uint16_t* numbers, midi_import_listing listing) {
     const midi_statement where{file_name, line, midi_name, listing.show_details};
     const midi_host host = statement_midi_host(where);
     midi_stream stream;
     stream.host = &host;
-    load_midi_stream(open_on_search_path(file_name, line, midi_name, "rb"), stream);
+    load_midi_stream(open_on_search_path(unit.search_path, unit.files, file_name, line, midi_name, "rb"), stream);
     midi_file file;
     read_statement_midi(stream, file, where);
     std::vector<uint8_t>().swap(stream.bytes);
     midi_playback play{};
+    play.image = &unit.image;
     play.file_name = file_name;
     play.line = line;
     play.midi_name = midi_name;
@@ -220,10 +223,10 @@ void run_import(const char* file_name, long line, const char* midi_name, uint32_
 }  // namespace
 
 // Reads the MIDI file and appends the commands of the listed tracks.
-void import_midi(const char* file_name, long line, const char* midi_name, uint32_t count, const uint16_t* tracks,
-                 midi_import_listing listing) {
+void import_midi(compilation& unit, const char* file_name, long line, const char* midi_name, uint32_t count,
+                 const uint16_t* tracks, midi_import_listing listing) {
     try {
-        run_import(file_name, line, midi_name, count, tracks, listing);
+        run_import(unit, file_name, line, midi_name, count, tracks, listing);
     } catch (const std::bad_alloc&) {
         fatal_error(ERR_OUT_OF_MEMORY, file_name, line);
     }

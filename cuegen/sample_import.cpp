@@ -9,10 +9,10 @@
 #include "adpcm_encoder.h"
 #include "byte_order.h"
 #include "chip_commands.h"
+#include "compilation.h"
 #include "diagnostics.h"
 #include "memory_image.h"
 #include "search_path.h"
-#include "syntax_tree.h"
 #include "wav_host.h"
 #include "wav_reader.h"
 
@@ -63,12 +63,12 @@ void append_adpcm(adpcm_encoder& encoder, uint8_t* out, const int16_t* samples, 
 }
 
 // Emits the ADPCM command with its data byte count (two or three bytes wide).
-void emit_adpcm_header(const syntax_node* statement, uint32_t count) {
+void emit_adpcm_header(memory_image& image, const char* file_name, long line, uint32_t count) {
     int bytes[4] = {CMD_PLAYADPCM, static_cast<int>(count & 0xFF), static_cast<int>((count >> 8) & 0xFF),
                     static_cast<int>((count >> 16) & 0xFF)};
     // The configuration was checked before the WAV file was opened.
-    emit_command_configured(node_file_name(statement), statement->line,
-                            static_cast<int>(adpcm_header_length(address_bytes())), bytes);
+    emit_command_configured(image, file_name, line,
+                            static_cast<int>(adpcm_header_length(address_bytes(image))), bytes);
 }
 
 }  // namespace
@@ -81,12 +81,12 @@ int16_t scale_sample(int32_t sample, double gain_factor) {
     return static_cast<int16_t>(x);
 }
 
-void emit_samples(const syntax_node* statement, const char* wav_name, int mode, int32_t gain) {
+void emit_samples(compilation& unit, const char* file_name, long line, const char* wav_name, int mode, int32_t gain) {
     const double gain_factor = std::pow(10.0, gain / 20.0);
-    check_memory_config(node_file_name(statement), statement->line);
+    check_memory_config(unit.image, file_name, line);
 
-    std::unique_ptr<FILE, file_closer> file(open_on_search_path(node_file_name(statement), statement->line, wav_name, "rb"));
-    wav_statement_position position{node_file_name(statement), statement->line};
+    std::unique_ptr<FILE, file_closer> file(open_on_search_path(unit.search_path, unit.files, file_name, line, wav_name, "rb"));
+    wav_statement_position position{file_name, line};
     const wav_host host = make_wav_host(&position);
     wav_stream stream;
     wav_stream_open(stream, file.get(), wav_name, &host);
@@ -98,13 +98,13 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
         count = mono_bytes & ~1u;
     } else if (mode == SAMPLE_ADPCM) {
         count = mono_bytes / 4;
-        emit_adpcm_header(statement, count);
+        emit_adpcm_header(unit.image, file_name, line, count);
     } else {
         internal_error();
     }
 
-    if (exceeds_budget(0, count)) image_too_large(wav_name);
-    uint8_t* out = append_sample_bytes(count);
+    if (exceeds_budget(unit.image, 0, count)) image_too_large(unit.image, wav_name);
+    uint8_t* out = append_sample_bytes(unit.image, count);
 
     int16_t samples[sample_block];
     adpcm_encoder encoder;  // each sound starts from a fresh encoder
@@ -128,5 +128,5 @@ void emit_samples(const syntax_node* statement, const char* wav_name, int mode, 
     wav_stream_detach(stream);
 
     if (std::fclose(file.release()) != 0)
-        fatal_error(ERR_UNEXPECTED_EOF, node_file_name(statement), statement->line, wav_name);
+        fatal_error(ERR_UNEXPECTED_EOF, file_name, line, wav_name);
 }

@@ -3,15 +3,17 @@
 #pragma once
 #include <cstdint>
 
-struct syntax_node;
+struct compilation;
 
 enum sample_mode {
     SAMPLE_PCM = 0,
     SAMPLE_ADPCM = 1,
 };
 
-// Reads a WAV file and appends it, scaled by `gain` decibels, to the image
-// in the given mode; every diagnostic carries the statement's position.
-void emit_samples(const syntax_node* statement, const char* wav_name, int mode, int32_t gain);
+// Reads a WAV file (found along the search path of `unit`) and appends it,
+// scaled by `gain` decibels, to the image of `unit`
+// in the given mode; every diagnostic carries the statement's
+// position `file_name`/`line`.
+void emit_samples(compilation& unit, const char* file_name, long line, const char* wav_name, int mode, int32_t gain);
 // Multiplies a sample by the gain factor, clipping to 16 bits and truncating toward zero.
 int16_t scale_sample(int32_t sample, double gain_factor);

@@ -13,10 +13,6 @@
 
 namespace {
 
-std::unordered_map<const char*, std::string>& source_directories() {
-    return current_compilation.search_path.source_directories;
-}
-
 // The directory part of a path ("" for a bare file name).
 std::string path_directory(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -38,13 +34,13 @@ FILE* open_regular(const char* path, const char* mode) {
 
 }  // namespace
 
-FILE* open_on_search_path(const char* referring_file, long referring_line, const char* name, const char* mode) {
+FILE* open_on_search_path(search_path_state& paths, run_files& files, const char* referring_file, long referring_line,
+                          const char* name, const char* mode) {
     std::string path = name;
     FILE* file = open_regular(name, mode);
     size_t name_length = std::strlen(name);
     static const std::vector<std::string> no_directories;
-    const std::vector<std::string>& directories =
-        current_compilation.search_path.directories ? *current_compilation.search_path.directories : no_directories;
+    const std::vector<std::string>& directories = paths.directories ? *paths.directories : no_directories;
     for (size_t i = 0; !file && i < directories.size(); ++i) {
         const std::string& directory = directories[i];
         if (directory.size() + name_length > 255) fatal_error(ERR_PATH_TOO_LONG, nullptr, 0, directory, name);
@@ -53,15 +49,20 @@ FILE* open_on_search_path(const char* referring_file, long referring_line, const
     }
     if (!file && name[0] != '/' && referring_file) {
         // Last, beside the script or include file that names it.
-        auto found = source_directories().find(referring_file);
-        if (found != source_directories().end() && !found->second.empty()) {
+        auto found = paths.source_directories.find(referring_file);
+        if (found != paths.source_directories.end() && !found->second.empty()) {
             path = found->second + "/" + name;
             file = open_regular(path.c_str(), mode);
         }
     }
     if (!file) fatal_error(ERR_CANNOT_OPEN_FILE, referring_file, referring_line, name);
-    run_files_note_input(path);
+    run_files_note_input(files, path);
     // Scripts and include files may refer to files beside them.
-    if (std::strcmp(mode, "r") == 0) source_directories()[name] = path_directory(path);
+    if (std::strcmp(mode, "r") == 0) paths.source_directories[name] = path_directory(path);
     return file;
+}
+
+FILE* open_on_search_path(const char* referring_file, long referring_line, const char* name, const char* mode) {
+    return open_on_search_path(scanned_compilation->search_path, scanned_compilation->files, referring_file,
+                               referring_line, name, mode);
 }

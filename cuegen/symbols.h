@@ -6,6 +6,7 @@
 #include <vector>
 
 struct syntax_node;
+struct tree_arena;
 
 struct symbol {
     char* key;              // "scope.name"
@@ -26,8 +27,12 @@ struct symbol_table {
 
 constexpr const char* playlist_scope = "0";
 
-symbol* lookup_symbol(const char* scope, const char* name);
-symbol* insert_symbol(const char* scope, const char* name);
-void declare_symbols(const char* scope, syntax_node* list);
-const char* string_argument(const char* scope, syntax_node* node);
+// The symbol of `name` in `scope` (null: the global scope), or null.
+symbol* lookup_symbol(symbol_table& table, const char* scope, const char* name);
+// Makes a symbol of `name` in `scope`; its key text lives in `texts`.
+symbol* insert_symbol(symbol_table& table, tree_arena& texts, const char* scope, const char* name);
+// Enters the sequence and list definitions of `list` (error 4 for a name defined twice).
+void declare_symbols(symbol_table& table, tree_arena& tree, const char* scope, syntax_node* list);
+// The text of a string node, or of the string a name stands for in `scope`; else null.
+const char* string_argument(symbol_table& table, const char* scope, syntax_node* node);
 

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "compilation.h"
 #include "diagnostics.h"
 #include "large_buffer.h"
 #include "node_kinds.h"
@@ -19,13 +18,12 @@ namespace {
 constexpr size_t first_node_block_bytes = size_t{32} << 10;
 constexpr size_t text_block_size = 65536;
 
-tree_arena& arena() { return current_compilation.tree; }
-
-syntax_node* stamped_node(node_kind kind) {
-    syntax_node* node = allocate_node();
+// A node stamped with the scanner's current position.
+syntax_node* stamped_node(tree_arena& tree, node_kind kind) {
+    syntax_node* node = allocate_node(tree);
     node->kind = kind;
     node->line = current_line;
-    set_node_file_name(node, current_file_name);
+    set_node_file_name(tree, node, current_file_name);
     return node;
 }
 
@@ -33,8 +31,7 @@ syntax_node* stamped_node(node_kind kind) {
 
 const char* node_kind_name(uint32_t kind) { return node_kind_info(kind).display_name; }
 
-syntax_node* allocate_node() {
-    tree_arena& a = arena();
+syntax_node* allocate_node(tree_arena& a) {
     if (a.nodes_used_in_block == a.nodes_in_block) {
         const size_t capacity = a.blocks.empty() ? first_node_block_bytes
                                                  : std::min(a.blocks.back().capacity * 2, large_buffer_threshold);
@@ -49,8 +46,7 @@ syntax_node* allocate_node() {
     return new (&a.block_nodes[a.nodes_used_in_block++]) syntax_node{};
 }
 
-char* duplicate_text(const char* text) {
-    tree_arena& a = arena();
+char* duplicate_text(tree_arena& a, const char* text) {
     size_t size = std::strlen(text) + 1;
     char* copy;
     if (size > text_block_size / 4) {
@@ -72,32 +68,33 @@ char* duplicate_text(const char* text) {
     return copy;
 }
 
-syntax_node* make_node(node_kind kind, syntax_node* operand1, syntax_node* operand2, syntax_node* operand3) {
-    syntax_node* node = stamped_node(kind);
+syntax_node* make_node(tree_arena& tree, node_kind kind, syntax_node* operand1, syntax_node* operand2,
+                       syntax_node* operand3) {
+    syntax_node* node = stamped_node(tree, kind);
     node->operand1 = operand1;
     node->operand2 = operand2;
     node->operand3 = operand3;
     return node;
 }
 
-syntax_node* make_text_node(node_kind kind, const char* text, syntax_node* operand1, syntax_node* operand2) {
-    syntax_node* node = stamped_node(kind);
-    node->text = text ? duplicate_text(text) : nullptr;
+syntax_node* make_text_node(tree_arena& tree, node_kind kind, const char* text, syntax_node* operand1,
+                            syntax_node* operand2) {
+    syntax_node* node = stamped_node(tree, kind);
+    node->text = text ? duplicate_text(tree, text) : nullptr;
     node->operand1 = operand1;
     node->operand2 = operand2;
     return node;
 }
 
-syntax_node* make_constant_node(int32_t value) {
-    syntax_node* node = stamped_node(NODE_CONSTANT);
+syntax_node* make_constant_node(tree_arena& tree, int32_t value) {
+    syntax_node* node = stamped_node(tree, NODE_CONSTANT);
     node->value = value;
     return node;
 }
 
-const char* node_file_name(const syntax_node* node) { return arena().file_names[node->file]; }
+const char* node_file_name(const tree_arena& tree, const syntax_node* node) { return tree.file_names[node->file]; }
 
-void set_node_file_name(syntax_node* node, const char* file_name) {
-    tree_arena& a = arena();
+void set_node_file_name(tree_arena& a, syntax_node* node, const char* file_name) {
     if (file_name != a.stamped_file_name) {
         if (a.file_names.size() > UINT32_MAX) fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
         try {
@@ -118,28 +115,25 @@ syntax_node* append_node(syntax_node* list, syntax_node* node) {
     return list;
 }
 
-list_elements list_elements_of(syntax_node* definition) {
-    tree_arena& a = arena();
-    if (definition->value <= 0) {
-        try {
-            auto made = std::make_unique<list_table>();
-            size_t count = 0;
-            for (syntax_node* element = definition->operand1; element; element = element->next) ++count;
-            made->items.reserve(count);
-            for (syntax_node* element = definition->operand1; element; element = element->next)
-                made->items.push_back(element);
-            if (a.list_tables.size() >= INT32_MAX) throw std::bad_alloc();
-            a.list_tables.push_back(std::move(made));
-        } catch (const std::bad_alloc&) {
-            fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
-        }
-        definition->value = static_cast<int32_t>(a.list_tables.size());
+list_elements make_list_elements(tree_arena& a, syntax_node* definition) {
+    try {
+        auto made = std::make_unique<list_table>();
+        size_t count = 0;
+        for (syntax_node* element = definition->operand1; element; element = element->next) ++count;
+        made->items.reserve(count);
+        for (syntax_node* element = definition->operand1; element; element = element->next)
+            made->items.push_back(element);
+        if (a.list_tables.size() >= INT32_MAX) throw std::bad_alloc();
+        a.list_tables.push_back(std::move(made));
+    } catch (const std::bad_alloc&) {
+        fatal_error(ERR_OUT_OF_MEMORY, nullptr, 0);
     }
-    const list_table& table = *a.list_tables[static_cast<size_t>(definition->value) - 1];
+    definition->value = static_cast<int32_t>(a.list_tables.size());
+    const list_table& table = *a.list_tables.back();
     return {table.items.data(), table.items.size()};
 }
 
-void dump_script_database(syntax_node* list) {
+void dump_script_database(const tree_arena& tree, syntax_node* list) {
     if (!list) return;
     trace_message("\nInternal Script Database:\n");
     // Pre-order walk with a stack of its own: a chain such as 1 + 2 + 3 + ...
@@ -150,7 +144,7 @@ void dump_script_database(syntax_node* list) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
         trace_message("\n%*s%s (%s:%d)", depth * 3, "", node_kind_name(node->kind),
-                      node_file_name(node) ? node_file_name(node) : "(null)", node->line);
+                      node_file_name(tree, node) ? node_file_name(tree, node) : "(null)", node->line);
         if (node_kind_info(node->kind).dump_shows_text)
             trace_message(" \"%s\"", node->text ? node->text : "");
         else if (node->kind == NODE_CONSTANT)

@@ -86,22 +86,23 @@ struct node_list {
 const char* node_kind_name(uint32_t kind);
 
 // Returns a node with every field empty; error 2 when memory is exhausted.
-syntax_node* allocate_node();
-// Returns a copy of `text` that lives until the program ends (or the state is reset).
-char* duplicate_text(const char* text);
+syntax_node* allocate_node(tree_arena& tree);
+// Returns a copy of `text` that lives as long as `tree`.
+char* duplicate_text(tree_arena& tree, const char* text);
 // Makes a node stamped with the scanner's current position.
-//   text kinds:     make_text_node(kind, text, operand1, operand2)
-//   constant:       make_constant_node(value)
-//   operand kinds:  make_node(kind, operand1, operand2, operand3)
-syntax_node* make_node(node_kind kind, syntax_node* operand1 = nullptr, syntax_node* operand2 = nullptr,
-                       syntax_node* operand3 = nullptr);
-syntax_node* make_text_node(node_kind kind, const char* text, syntax_node* operand1 = nullptr,
+// (The position is the scanner's own, read from scanner.h.)
+//   text kinds:     make_text_node(tree, kind, text, operand1, operand2)
+//   constant:       make_constant_node(tree, value)
+//   operand kinds:  make_node(tree, kind, operand1, operand2, operand3)
+syntax_node* make_node(tree_arena& tree, node_kind kind, syntax_node* operand1 = nullptr,
+                       syntax_node* operand2 = nullptr, syntax_node* operand3 = nullptr);
+syntax_node* make_text_node(tree_arena& tree, node_kind kind, const char* text, syntax_node* operand1 = nullptr,
                             syntax_node* operand2 = nullptr);
-syntax_node* make_constant_node(int32_t value);
+syntax_node* make_constant_node(tree_arena& tree, int32_t value);
 // The name of the file a node was read from, or null.
-const char* node_file_name(const syntax_node* node);
+const char* node_file_name(const tree_arena& tree, const syntax_node* node);
 // Sets the file a node counts as read from.
-void set_node_file_name(syntax_node* node, const char* file_name);
+void set_node_file_name(tree_arena& tree, syntax_node* node, const char* file_name);
 // Links `node` (possibly a chain) after the last node of `list`, walking the
 // list; returns the list.
 syntax_node* append_node(syntax_node* list, syntax_node* node);
@@ -120,9 +121,15 @@ struct list_elements {
     syntax_node* const* items;
     uint64_t count;
 };
-// The table is made on the first call for a definition (error 2 when memory
-// is exhausted) and kept with the tree, so later calls cost O(1).
-list_elements list_elements_of(syntax_node* definition);
+// The table is made on the first call for a definition (make_list_elements;
+// error 2 when memory is exhausted) and kept with the tree, so later calls
+// cost O(1) and stay inline.
+list_elements make_list_elements(tree_arena& tree, syntax_node* definition);
+inline list_elements list_elements_of(tree_arena& tree, syntax_node* definition) {
+    if (definition->value <= 0) return make_list_elements(tree, definition);
+    const list_table& table = *tree.list_tables[static_cast<size_t>(definition->value) - 1];
+    return {table.items.data(), table.items.size()};
+}
 // Prints the tree through trace_message as the script database.
-void dump_script_database(syntax_node* list);
+void dump_script_database(const tree_arena& tree, syntax_node* list);
 

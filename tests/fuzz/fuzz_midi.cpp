@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "capture.h"
+#include "compilation.h"
 #include "fuzz_support.h"
 #include "memory_image.h"
 #include "midi_import.h"
@@ -22,14 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < count; ++i) tracks[i] = static_cast<uint16_t>((hash >> (2 + 2 * i)) & 3);
 
     start_captured_run();
+    compilation unit;
     midi_import_listing listing;
     listing.show_details = (hash & 0x100) != 0;
     listing.trace = (hash & 0x200) != 0;
-    set_memory_config(16u << 20, 24);
+    set_memory_config(unit.image, 16u << 20, 24);
     run_status([&] {
-        reset_image();
-        begin_phrase("s.svs", 1, "song");
-        import_midi("s.svs", 2, "f.mid", count, tracks, listing);
+        reset_image(unit.image);
+        begin_phrase(unit.image, "s.svs", 1, "song");
+        import_midi(unit, "s.svs", 2, "f.mid", count, tracks, listing);
     });
     return 0;
 }

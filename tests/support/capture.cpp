@@ -30,15 +30,15 @@ compile_options& start_captured_run() {
         captured.info += t;
         captured.info += "\n";
     };
-    set_module_options(test_options);
+    set_diagnostic_settings(test_options.diagnostics);
     return test_options;
 }
 
 compile_options& captured_run_options() { return test_options; }
 
-compile_options& start_configured_run(uint32_t size, uint32_t width) {
+compile_options& start_configured_run(memory_image& image, uint32_t size, uint32_t width) {
     compile_options& options = start_captured_run();
-    set_memory_config(size, width);
+    set_memory_config(image, size, width);
     return options;
 }
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "compilation.h"
 #include "compile_driver.h"
 #include "diagnostics.h"
 #include "fixtures.h"
@@ -16,14 +18,17 @@
 
 namespace midi_test {
 
-// Fresh compiler state with captured output and a 16-bit, 64 KiB memory
+// A fresh compilation with captured output and a 16-bit, 64 KiB memory
 // configuration.
 class captured_run : public ::testing::Test {
 protected:
     compile_options* options = nullptr;
+    std::unique_ptr<compilation> unit;  // a fresh one at each SetUp
 
     void SetUp() override {
-        options = &start_configured_run();
+        unit = std::make_unique<compilation>();
+        options = &start_configured_run(unit->image);
+        set_module_options(*unit, *options);
     }
     void TearDown() override { reset_compiler_state(); }
 };

@@ -11,6 +11,7 @@
 
 #include "capture.h"
 #include "fixtures.h"
+#include "compilation.h"
 #include "compile_driver.h"
 #include "scanner.h"
 #include "grammar.hpp"
@@ -65,16 +66,26 @@ struct scan_result {
     int status;          // exit status, or -1000 when the input ended normally
 };
 
-// Writes `text` as the script t.svs, enters the -d `macros` and makes the
-// script the scanner's input; returns the open script.
-inline FILE* begin_scan(const std::string& text, const std::vector<std::string>& macros = {}) {
+// A fresh compilation for one scan, which the scanner reaches (through
+// scanned_compilation) while the record lasts, as it does during a parse.
+struct scanned_unit {
+    compilation unit{};
+    scanned_unit() { scanned_compilation = &unit; }
+    ~scanned_unit() { scanned_compilation = nullptr; }
+    scanned_unit(const scanned_unit&) = delete;
+    scanned_unit& operator=(const scanned_unit&) = delete;
+};
+
+// Writes `text` as the script t.svs, enters the -d `macros` into `unit` and
+// makes the script the scanner's input; returns the open script.
+inline FILE* begin_scan(compilation& unit, const std::string& text, const std::vector<std::string>& macros = {}) {
     compile_options& options = captured_run_options();
     options.macro_definitions = macros;
     options.search_paths = {test_folder()};
-    set_module_options(options);
+    set_module_options(unit, options);
     write_script("t.svs", text);
     FILE* file = std::fopen((test_folder() + "/t.svs").c_str(), "r");
-    define_command_line_macros(options.macro_definitions);
+    define_command_line_macros(unit, options.macro_definitions);
     current_file_name = "t.svs";
     current_line = 1;
     scanner_set_input(file);
@@ -86,10 +97,11 @@ inline FILE* begin_scan(const std::string& text, const std::vector<std::string>&
 template <class F>
 scan_result scan_with(const std::string& text, const std::vector<std::string>& macros, F setup) {
     setup(start_captured_run());
+    scanned_unit scanned;
     scan_result result{"", "", 0};
     FILE* file = nullptr;
     result.status = run_status([&] {
-        file = begin_scan(text, macros);
+        file = begin_scan(scanned.unit, text, macros);
         for (int code; (code = next_token()) != 0;) {
             if (!result.tokens.empty()) result.tokens += ' ';
             if (!result.places.empty()) result.places += ' ';

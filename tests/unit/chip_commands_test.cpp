@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "capture.h"
-#include "compilation.h"
 #include "memory_image.h"
 
 namespace {
 
-std::vector<uint8_t> image_bytes() {
-    return {image_state.bytes.data, image_state.bytes.data + image_state.bytes.length};
+std::vector<uint8_t> image_bytes(const memory_image& image) {
+    return {image.bytes.data, image.bytes.data + image.bytes.length};
 }
 
 TEST(ChipCommands, StatementsEncodeAsTheChipExpects) {
@@ -45,12 +44,13 @@ TEST(ChipCommands, StatementsEncodeAsTheChipExpects) {
         {&format_inline, {255}, {0xFF}},
     };
     for (const row& r : rows) {
-        start_configured_run();
+        memory_image image;
+        start_configured_run(image);
         SCOPED_TRACE(testing::Message() << "opcode " << int(r.format->opcode) << " operand " << r.operands[0]);
-        ASSERT_EQ(run_status([&] { emit_statement_command(*r.format, "s.svs", 3, r.operands); }), -1000)
+        ASSERT_EQ(run_status([&] { emit_statement_command(image, *r.format, "s.svs", 3, r.operands); }), -1000)
             << captured.errors;
-        EXPECT_EQ(image_bytes(), r.bytes);
-        EXPECT_EQ(image_state.imagesize, r.bytes.size());
+        EXPECT_EQ(image_bytes(image), r.bytes);
+        EXPECT_EQ(image.imagesize, r.bytes.size());
     }
 }
 
@@ -74,11 +74,12 @@ TEST(ChipCommands, FirstOperandOutOfRangeIsError9WithItsNumber) {
         {&format_inline, {256}, "ERROR (s.svs;7): Parameter #1 out of range, 256\n\n"},
     };
     for (const row& r : rows) {
-        start_configured_run();
-        EXPECT_EQ(run_status([&] { emit_statement_command(*r.format, "s.svs", 7, r.operands); }),
+        memory_image image;
+        start_configured_run(image);
+        EXPECT_EQ(run_status([&] { emit_statement_command(image, *r.format, "s.svs", 7, r.operands); }),
                   ERR_PARAMETER_RANGE);
         EXPECT_EQ(captured.errors, r.error);
-        EXPECT_EQ(image_state.bytes.length, 0u);
+        EXPECT_EQ(image.bytes.length, 0u);
     }
 }
 
@@ -101,31 +102,34 @@ TEST(ChipCommands, PcmWordKeepsTheTopTwelveBitsOfASample) {
 }
 
 TEST(ChipCommands, NothingFollowsAStopUntilTheNextPhrase) {
-    start_configured_run();
+    memory_image image;
+    start_configured_run(image);
     const int32_t zero = 0;
-    EXPECT_EQ(run_status([&] { emit_statement_command(format_stop, "s.svs", 4, &zero); }), -1000);
-    EXPECT_TRUE(stop_was_generated());
-    EXPECT_EQ(run_status([&] { emit_statement_command(format_mute, "s.svs", 5, nullptr); }),
+    EXPECT_EQ(run_status([&] { emit_statement_command(image, format_stop, "s.svs", 4, &zero); }), -1000);
+    EXPECT_TRUE(stop_was_generated(image));
+    EXPECT_EQ(run_status([&] { emit_statement_command(image, format_mute, "s.svs", 5, nullptr); }),
               ERR_STOP_INSIDE_PHRASE);
     EXPECT_EQ(captured.errors, "ERROR (s.svs;5): A stop was generated before the end of the phrase\n\n");
-    EXPECT_EQ(image_bytes(), std::vector<uint8_t>{0x01});
+    EXPECT_EQ(image_bytes(image), std::vector<uint8_t>{0x01});
 }
 
 TEST(ChipCommands, EmitChecksTheConfigurationBeforeTheStopRule) {
+    memory_image image;
     start_captured_run();
-    set_stop_generated(true);
+    set_stop_generated(image, true);
     const int bytes[1] = {0x04};
-    EXPECT_EQ(run_status([&] { emit_command("s.svs", 2, 1, bytes); }), ERR_ADDRWIDTH_NOT_ASSIGNED);
+    EXPECT_EQ(run_status([&] { emit_command(image, "s.svs", 2, 1, bytes); }), ERR_ADDRWIDTH_NOT_ASSIGNED);
     EXPECT_EQ(captured.errors, "ERROR (s.svs;2): Memory address width not assigned before data generation\n\n");
 }
 
 TEST(ChipCommands, EmitStoresTheLowByteOfEachValueAndCountsTheTable) {
-    start_configured_run();
-    begin_phrase("s.svs", 1, "p()");
+    memory_image image;
+    start_configured_run(image);
+    begin_phrase(image, "s.svs", 1, "p()");
     const int bytes[4] = {0x1A, 0x3E8 & 0xFF, 0x3E8 >> 8, 0x1FF};
-    EXPECT_EQ(run_status([&] { emit_command("s.svs", 2, 4, bytes); }), -1000);
-    EXPECT_EQ(image_bytes(), (std::vector<uint8_t>{0x1A, 0xE8, 0x03, 0xFF}));
-    EXPECT_EQ(image_state.imagesize, 2u + 4u);
+    EXPECT_EQ(run_status([&] { emit_command(image, "s.svs", 2, 4, bytes); }), -1000);
+    EXPECT_EQ(image_bytes(image), (std::vector<uint8_t>{0x1A, 0xE8, 0x03, 0xFF}));
+    EXPECT_EQ(image.imagesize, 2u + 4u);
 }
 
 }  // namespace

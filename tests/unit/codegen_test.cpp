@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "capture.h"
+#include "compilation.h"
 #include "symbols.h"
 #include "syntax_tree.h"
 
@@ -20,27 +21,29 @@ const char* const shape_names[] = {"constant", "variable", "expression"};
 
 // An operand of the given shape whose value is `value`; a variable is made
 // in the playlist scope under `name`.
-syntax_node* operand(operand_shape shape, int32_t value, const char* name) {
+syntax_node* operand(compilation& unit, operand_shape shape, int32_t value, const char* name) {
     switch (shape) {
-    case SHAPE_CONSTANT: return make_constant_node(value);
+    case SHAPE_CONSTANT: return make_constant_node(unit.tree, value);
     case SHAPE_VARIABLE:
-        insert_symbol(playlist_scope, name)->value = value;
-        return make_text_node(NODE_IDENTIFIER, name);
-    default: return make_node(NODE_UNARY_PLUS, make_constant_node(value));
+        insert_symbol(unit.symbols, unit.tree, playlist_scope, name)->value = value;
+        return make_text_node(unit.tree, NODE_IDENTIFIER, name);
+    default: return make_node(unit.tree, NODE_UNARY_PLUS, make_constant_node(unit.tree, value));
     }
 }
 
 // Runs `check` for every operand shape on each side, untraced and traced,
-// each in a fresh run.
+// each in a fresh run with a fresh compilation.
 template <class F>
 void for_each_shape_and_path(F check) {
     for (bool traced : {false, true})
         for (operand_shape left : shapes)
             for (operand_shape right : shapes) {
-                start_captured_run().trace = traced;
+                start_captured_run();
+                compilation unit;
+                unit.generator.tracing = traced;
                 SCOPED_TRACE(std::string(traced ? "traced, " : "untraced, ") + shape_names[left] + " and " +
                              shape_names[right]);
-                check(left, right);
+                check(unit, left, right);
             }
 }
 
@@ -69,10 +72,11 @@ TEST(Evaluate, ArithmeticWrapsAndTruncatesTowardZero) {
         {NODE_LOGICAL_OR, 0, -3, 1},
         {NODE_NOT_EQUAL, 3, 3, 0},
     };
-    for_each_shape_and_path([&](operand_shape left, operand_shape right) {
+    for_each_shape_and_path([&](compilation& unit, operand_shape left, operand_shape right) {
         for (const row& r : rows) {
-            syntax_node* node = make_node(r.kind, operand(left, r.left, "a"), operand(right, r.right, "b"));
-            EXPECT_EQ(execute_node(playlist_scope, node), r.result)
+            syntax_node* node =
+                make_node(unit.tree, r.kind, operand(unit, left, r.left, "a"), operand(unit, right, r.right, "b"));
+            EXPECT_EQ(execute_node(unit, playlist_scope, node), r.result)
                 << node_kind_name(r.kind) << " " << r.left << ", " << r.right;
         }
     });
@@ -87,18 +91,20 @@ TEST(Evaluate, UnaryOperatorsWrap) {
         {NODE_UNARY_NOT, 0, 1},               {NODE_UNARY_NOT, 9, 0},    {NODE_UNARY_COMPLEMENT, 0, -1},
     };
     start_captured_run();
+    compilation unit;
     for (const row& r : rows)
-        EXPECT_EQ(execute_node("0", make_node(r.kind, make_constant_node(r.operand))), r.result)
+        EXPECT_EQ(execute_node(unit, "0", make_node(unit.tree, r.kind, make_constant_node(unit.tree, r.operand))),
+                  r.result)
             << node_kind_name(r.kind) << " " << r.operand;
 }
 
 TEST(Evaluate, DivisionByZeroIsError7AtTheNode) {
     for (node_kind kind : {NODE_DIVIDE, NODE_MODULUS}) {
-        for_each_shape_and_path([&](operand_shape left, operand_shape right) {
-            syntax_node* node = make_node(kind, operand(left, 7, "a"), operand(right, 0, "b"));
-            set_node_file_name(node, "s.svs");
+        for_each_shape_and_path([&](compilation& unit, operand_shape left, operand_shape right) {
+            syntax_node* node = make_node(unit.tree, kind, operand(unit, left, 7, "a"), operand(unit, right, 0, "b"));
+            set_node_file_name(unit.tree, node, "s.svs");
             node->line = 4;
-            EXPECT_EQ(run_status([&] { execute_node(playlist_scope, node); }), ERR_DIVISION_BY_ZERO);
+            EXPECT_EQ(run_status([&] { execute_node(unit, playlist_scope, node); }), ERR_DIVISION_BY_ZERO);
             EXPECT_EQ(captured.errors, "ERROR (s.svs;4): Division by zero\n\n");
         });
     }

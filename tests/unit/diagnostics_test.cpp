@@ -36,7 +36,7 @@ TEST(Diagnostics, ErrorTextsFillTheirValues) {
 TEST(Diagnostics, SyntaxErrorsReturnUntilTheLimit) {
     compile_options& options = start_captured_run();
     options.diagnostics.error_limit = 3;
-    set_module_options(options);
+    set_diagnostic_settings(options.diagnostics);
     EXPECT_EQ(run_status([] { report_error(ERR_SYNTAX, "a.svs", 1); }), -1000);
     EXPECT_EQ(run_status([] { report_error(ERR_SYNTAX, "a.svs", 2); }), -1000);
     EXPECT_EQ(run_status([] { report_error(ERR_SYNTAX, "a.svs", 3); }), ERR_SYNTAX);
@@ -49,7 +49,7 @@ TEST(Diagnostics, LimitsZeroAndOneStopAtTheFirstSyntaxError) {
     for (uint32_t limit : {0u, 1u}) {
         compile_options& options = start_captured_run();
         options.diagnostics.error_limit = limit;
-        set_module_options(options);
+        set_diagnostic_settings(options.diagnostics);
         EXPECT_EQ(run_status([] { report_error(ERR_SYNTAX, nullptr, 0); }), ERR_SYNTAX);
     }
 }
@@ -78,7 +78,7 @@ TEST(Diagnostics, WarningsAreSuppressedWithW) {
     compile_options& options = start_captured_run();
     report_warning(WARN_PLAYLIST_EMPTY, "a.svs", 9);
     options.diagnostics.suppress_warnings = true;
-    set_module_options(options);
+    set_diagnostic_settings(options.diagnostics);
     report_warning(WARN_PLAYLIST_EMPTY, "a.svs", 9);
     EXPECT_EQ(captured.warnings, "WARNING (a.svs;9): Playlist generated no data\n");
     EXPECT_EQ(error_count, 0u);

@@ -31,7 +31,7 @@ protected:
         std::string path = (std::filesystem::temp_directory_path() / name).string();
         EXPECT_TRUE(write_file(path, bytes));
         int status = run_status([&] {
-            import_midi("song.svs", 7, name.c_str(), static_cast<uint32_t>(tracks.size()), tracks.data(),
+            import_midi(*unit, "song.svs", 7, name.c_str(), static_cast<uint32_t>(tracks.size()), tracks.data(),
                         midi_import_listing{options->trace, options->show_midi_details});
         });
         std::filesystem::remove(path);
@@ -39,10 +39,10 @@ protected:
     }
 
     // The image as commands: "D500" for setduration 500, "T1802" for playtone 1802.
-    static std::string commands() {
+    std::string commands() const {
         std::string out;
-        for (uint32_t i = 0; i + 1 < image_state.bytes.length; i += 2) {
-            uint32_t word = image_state.bytes.data[i] | (image_state.bytes.data[i + 1] << 8);
+        for (uint32_t i = 0; i + 1 < unit->image.bytes.length; i += 2) {
+            uint32_t word = unit->image.bytes.data[i] | (unit->image.bytes.data[i + 1] << 8);
             if (!out.empty()) out += ' ';
             // The letter and the number appended one by one: "T" + a temporary
             // draws a false -Wrestrict from GCC 12.
@@ -82,10 +82,10 @@ TEST(ToneValue, KeysAndPitchBends) {
 TEST_F(MidiImport, OneNoteGivesDurationThenToneWithTraceLines) {
     options->trace = true;
     ASSERT_EQ(import(import_fixture("one note").bytes, {0}), ok);
-    ASSERT_EQ(image_state.bytes.length, 4u);
-    EXPECT_EQ(std::vector<uint8_t>(image_state.bytes.data, image_state.bytes.data + 4),
+    ASSERT_EQ(unit->image.bytes.length, 4u);
+    EXPECT_EQ(std::vector<uint8_t>(unit->image.bytes.data, unit->image.bytes.data + 4),
               (std::vector<uint8_t>{0x42, 0x1F, 0x2B, 0x1C}));
-    EXPECT_EQ(image_state.imagesize, 4u);
+    EXPECT_EQ(unit->image.imagesize, 4u);
     EXPECT_EQ(captured.trace, "song.svs:7: setduration(500);\nsong.svs:7: playtone(1802);\n");
 }
 
@@ -133,19 +133,19 @@ TEST_F(MidiImport, ErrorsStopAtTheStatement) {
     EXPECT_EQ(captured.errors, "ERROR (song.svs;7): Invalid MIDI file \"" + name + "\"\n\n");
 
     SetUp();
-    EXPECT_EQ(run_status([] {
+    EXPECT_EQ(run_status([&] {
                   const uint16_t track = 0;
-                  import_midi("song.svs", 7, "no such file.mid", 1, &track, midi_import_listing{});
+                  import_midi(*unit, "song.svs", 7, "no such file.mid", 1, &track, midi_import_listing{});
               }),
               12);
     EXPECT_EQ(captured.errors, "ERROR (song.svs;7): Can't open file \"no such file.mid\"\n\n");
 
     // After a stop the first command is refused.
     SetUp();
-    set_stop_generated(true);
+    set_stop_generated(unit->image, true);
     EXPECT_EQ(import(midi_file_bytes(0, 480, {midi_track(events({note_on(0, 69), note_off(480, 69)}))}), {0}), 35);
     EXPECT_EQ(captured.errors, "ERROR (song.svs;7): A stop was generated before the end of the phrase\n\n");
-    EXPECT_EQ(image_state.bytes.length, 0u);
+    EXPECT_EQ(unit->image.bytes.length, 0u);
 }
 
 TEST_F(MidiImport, DetailsListTheSelectedTracksFirst) {

@@ -2,6 +2,8 @@
 // script scanner.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "scanner_test_support.h"
 
 namespace {
@@ -147,8 +149,9 @@ TEST(Scanner, ContextBetweenTokensLeavesTheInputAsItWas) {
     start_captured_run();
     std::vector<std::string> seen;
     FILE* file = nullptr;
+    auto scanned = std::make_unique<scanner_test::scanned_unit>();
     int status = run_status([&] {
-        file = scanner_test::begin_scan("a b  c\nd\n");
+        file = scanner_test::begin_scan(scanned->unit, "a b  c\nd\n");
         EXPECT_EQ(next_token(), TOKEN_IDENTIFIER);
         show_error_context();
         EXPECT_EQ(next_token(), TOKEN_IDENTIFIER);
@@ -164,8 +167,10 @@ TEST(Scanner, ContextBetweenTokensLeavesTheInputAsItWas) {
 
     start_captured_run();
     seen.clear();
+    scanned.reset();  // the first record ends before the next one is pointed at
+    scanned = std::make_unique<scanner_test::scanned_unit>();
     status = run_status([&] {
-        file = scanner_test::begin_scan("a #else\n");
+        file = scanner_test::begin_scan(scanned->unit, "a #else\n");
         EXPECT_EQ(next_token(), TOKEN_IDENTIFIER);
         show_error_context();
         for (int code; (code = next_token()) != 0;) seen.push_back(scanner_test::token_display(code));

@@ -8,33 +8,39 @@
 #include <vector>
 
 #include "capture.h"
+#include "compilation.h"
 #include "fixtures.h"
 #include "scanner.h"
 #include "syntax_tree.h"
 
 namespace {
 
-TEST(SyntaxTree, MakeNodeStampsThePositionAndCopiesText) {
-    start_captured_run();
+// Each test starts a captured run with a fresh compilation.
+class SyntaxTree : public ::testing::Test {
+protected:
+    compilation unit;
+    void SetUp() override { start_captured_run(); }
+};
+
+TEST_F(SyntaxTree, MakeNodeStampsThePositionAndCopiesText) {
     current_file_name = "song.svs";
     current_line = 12;
     char name[] = "notes";
-    syntax_node* node = make_text_node(NODE_LIST_REFERENCE, name, make_constant_node(-3));
+    syntax_node* node = make_text_node(unit.tree, NODE_LIST_REFERENCE, name, make_constant_node(unit.tree, -3));
     name[0] = 'X';
     EXPECT_STREQ(node->text, "notes");
-    EXPECT_STREQ(node_file_name(node), "song.svs");
+    EXPECT_STREQ(node_file_name(unit.tree, node), "song.svs");
     EXPECT_EQ(node->line, 12);
     ASSERT_NE(node->operand1, nullptr);
     EXPECT_EQ(node->operand1->value, -3);
     EXPECT_EQ(node->next, nullptr);
 }
 
-TEST(SyntaxTree, AppendLinksChainsAtTheEnd) {
-    start_captured_run();
-    syntax_node* a = make_constant_node(1);
-    syntax_node* b = make_constant_node(2);
-    syntax_node* c = make_constant_node(3);
-    syntax_node* d = make_constant_node(4);
+TEST_F(SyntaxTree, AppendLinksChainsAtTheEnd) {
+    syntax_node* a = make_constant_node(unit.tree, 1);
+    syntax_node* b = make_constant_node(unit.tree, 2);
+    syntax_node* c = make_constant_node(unit.tree, 3);
+    syntax_node* d = make_constant_node(unit.tree, 4);
     EXPECT_EQ(append_node(nullptr, a), a);
     append_node(c, d);
     EXPECT_EQ(append_node(append_node(a, b), c), a);
@@ -46,7 +52,7 @@ TEST(SyntaxTree, AppendLinksChainsAtTheEnd) {
 // A script as tools write them: a long list (16 entries a line) walked by
 // index, and a long run of statements. The dump and the trace must show
 // every node in source order with its own line.
-TEST(SyntaxTree, LongListsKeepTheirOrderAndLines) {
+TEST_F(SyntaxTree, LongListsKeepTheirOrderAndLines) {
     constexpr int count = 1000;
     auto value = [](int k) { return 100 + k * 37 % 3000; };
     std::string script = "# list notes [";
@@ -73,7 +79,7 @@ TEST(SyntaxTree, LongListsKeepTheirOrderAndLines) {
     options.output_file = output.c_str();
     options.show_database = true;
     options.trace = true;
-    EXPECT_EQ(run_status([&] { compile_script(&options); }), -1000) << captured.errors;
+    EXPECT_EQ(run_status([&] { compile_script(unit, &options); }), -1000) << captured.errors;
     std::filesystem::remove_all(folder);
 
     // The dump lines one level down (list entries, the sequence's statements)
@@ -108,19 +114,20 @@ TEST(SyntaxTree, LongListsKeepTheirOrderAndLines) {
     EXPECT_NE(captured.trace.find(length_line), std::string::npos);
 }
 
-TEST(SyntaxTree, DumpIndentsChildrenAndShowsTextsAndValues) {
-    start_captured_run();
+TEST_F(SyntaxTree, DumpIndentsChildrenAndShowsTextsAndValues) {
     current_file_name = "song.svs";
     current_line = 2;
-    syntax_node* tone = make_node(NODE_PLAYTONE, make_constant_node(-1000));
-    syntax_node* call = make_text_node(NODE_SEQUENCE_CALL, "intro", make_text_node(NODE_STRING, "x.wav"));
-    syntax_node* length = make_text_node(NODE_LENGTH, "notes");
-    syntax_node* bor = make_node(NODE_BITWISE_OR, make_node(NODE_UNARY_MINUS, make_node(NODE_UNARY_NOT, length)));
+    syntax_node* tone = make_node(unit.tree, NODE_PLAYTONE, make_constant_node(unit.tree, -1000));
+    syntax_node* call =
+        make_text_node(unit.tree, NODE_SEQUENCE_CALL, "intro", make_text_node(unit.tree, NODE_STRING, "x.wav"));
+    syntax_node* length = make_text_node(unit.tree, NODE_LENGTH, "notes");
+    syntax_node* bor = make_node(unit.tree, NODE_BITWISE_OR,
+                                 make_node(unit.tree, NODE_UNARY_MINUS, make_node(unit.tree, NODE_UNARY_NOT, length)));
     append_node(tone, call);
     append_node(tone, bor);
     current_line = 1;
-    syntax_node* playlist = make_node(NODE_PROJECT_DEFINITION, tone);
-    dump_script_database(playlist);
+    syntax_node* playlist = make_node(unit.tree, NODE_PROJECT_DEFINITION, tone);
+    dump_script_database(unit.tree, playlist);
     EXPECT_EQ(captured.trace,
               "\nInternal Script Database:\n"
               "\nProject Definition (song.svs:1)"
@@ -134,7 +141,7 @@ TEST(SyntaxTree, DumpIndentsChildrenAndShowsTextsAndValues) {
               "\n            Length (song.svs:2)"
               "\n\n");
     captured.trace.clear();
-    dump_script_database(nullptr);
+    dump_script_database(unit.tree, nullptr);
     EXPECT_EQ(captured.trace, "");
 }
 
