@@ -109,13 +109,13 @@ TEST(Scanner, LongCommentsAndLinesAreScannedWhole) {
 // whole line: the long remark puts the end of the first read at each
 // character of the lines after it in turn.
 TEST(Scanner, MatchesAndTheLineRecordAreWholeAcrossReads) {
-    const std::string lines = "  ab 1234<=cd;\n  # define X 7\n\tX++ 0x1f\n  ef '\n";
+    const std::string lines = "  ab 1234<=cd; // r\n  # define X 7\n\tX++ 0x1f//\n  // s\n  ef '\n";
     for (size_t length = 16330; length < 16390; ++length) {
         std::string text = "//" + std::string(length - 3, 'x') + "\n" + lines;
         scanner_test::scan_result result = scan(text);
         ASSERT_EQ(result.status, ERR_UNEXPECTED_CHARACTER) << length;
         ASSERT_EQ(result.tokens, "name(ab) number(1234) <= name(cd) ; number(7) ++ number(31) name(ef)") << length;
-        ASSERT_EQ(result.places, "t.svs:2 t.svs:2 t.svs:2 t.svs:2 t.svs:2 t.svs:4 t.svs:4 t.svs:4 t.svs:5") << length;
+        ASSERT_EQ(result.places, "t.svs:2 t.svs:2 t.svs:2 t.svs:2 t.svs:2 t.svs:4 t.svs:4 t.svs:4 t.svs:6") << length;
         ASSERT_EQ(captured.context, "\n  ef '\n     ^\n") << length;
     }
 }
