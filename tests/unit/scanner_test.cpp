@@ -106,6 +106,22 @@ TEST(Scanner, LongCommentsAndLinesAreScannedWhole) {
     EXPECT_EQ(result.places, "t.svs:1 t.svs:2");
 }
 
+// Every match, whichever part of the scanner takes it, is whole when the end
+// of a read splits it, and the line record shown with a caret holds the
+// whole line: the long remark puts the end of the first read at each
+// character of the lines after it in turn.
+TEST(Scanner, MatchesAndTheLineRecordAreWholeAcrossReads) {
+    const std::string lines = "  ab 1234<=cd; // r\n  # define X 7\n\tX++ 0x1f//\n  // s\n  ef '\n";
+    for (size_t length = 16330; length < 16390; ++length) {
+        std::string text = "//" + std::string(length - 3, 'x') + "\n" + lines;
+        scanner_test::scan_result result = scan(text);
+        ASSERT_EQ(result.status, ERR_UNEXPECTED_CHARACTER) << length;
+        ASSERT_EQ(result.tokens, "name(ab) number(1234) <= name(cd) ; number(7) ++ number(31) name(ef)") << length;
+        ASSERT_EQ(result.places, "t.svs:2 t.svs:2 t.svs:2 t.svs:2 t.svs:2 t.svs:4 t.svs:4 t.svs:4 t.svs:6") << length;
+        ASSERT_EQ(captured.context, "\n  ef '\n     ^\n") << length;
+    }
+}
+
 struct context_case {
     std::string text;
     int status;
