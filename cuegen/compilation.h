@@ -7,14 +7,18 @@
 
 #include "codegen.h"
 #include "memory_image.h"
+#include "parser.h"
 #include "preprocessor.h"
 #include "run_files.h"
+#include "scanner.h"
 #include "search_path.h"
 #include "symbols.h"
 #include "syntax_tree.h"
 
 struct compilation {
     run_files files;                  // what the run reads and will write
+    scanner_state scanner;            // flex's scanner, input sources, position, line record, token texts
+    parser_state parser;              // the parse-stack blocks in use
     search_path_state search_path;    // the directories of the scripts opened
     preprocessor_state preprocessor;  // conditional groups, the #define being read
     tree_arena tree;                  // nodes and texts
@@ -22,12 +26,3 @@ struct compilation {
     memory_image image;               // bytes, phrases, configuration, stop flag
     generator_state generator;        // depths, flags and the chain stack of the generator
 };
-
-// The compilation whose script is being parsed: the driver points it at its
-// record for the duration of the parse (null otherwise). The scanner, which
-// keeps its own state in file-scope variables, reaches the compilation only
-// through the functions it calls (the preprocessor's, the include opener),
-// and those reach it through this pointer. It is what remains of a
-// process-wide compilation until the scanner is reentrant; everything else
-// receives its record by reference.
-extern compilation* scanned_compilation;

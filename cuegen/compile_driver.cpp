@@ -19,8 +19,6 @@
 #include "symbols.h"
 #include "syntax_tree.h"
 
-compilation* scanned_compilation = nullptr;
-
 namespace {
 
 const char* const program_name = "CUEGEN";
@@ -62,17 +60,9 @@ void write_dependencies(const run_files& files, const compile_options& options) 
 }
 
 // The resets of the modules whose state is not a record of the compilation,
-// in order: the scanner's input sources first; the driver's files last.
+// in order: the driver's files last.
 void (*const module_resets[])() = {
-    scanner_reset, parser_reset, diagnostics_reset, driver_reset,
-};
-
-// Points scanned_compilation at a compilation while its script is parsed.
-struct scanning {
-    explicit scanning(compilation& unit) { scanned_compilation = &unit; }
-    ~scanning() { scanned_compilation = nullptr; }
-    scanning(const scanning&) = delete;
-    scanning& operator=(const scanning&) = delete;
+    diagnostics_reset, driver_reset,
 };
 
 }  // namespace
@@ -96,7 +86,7 @@ void define_command_line_macros(compilation& unit, const std::vector<std::string
         const char* value = text[length] == '=' ? text + length + 1 : "";
         if (lookup_symbol(unit.symbols, nullptr, name.c_str())) fatal_error(ERR_MACRO_DEFINED_TWICE, nullptr, 0, name);
         symbol* macro = insert_symbol(unit.symbols, unit.tree, nullptr, name.c_str());
-        macro->definition = make_text_node(unit.tree, NODE_STRING, value);
+        macro->definition = make_text_node(unit.tree, source_position{}, NODE_STRING, value);
         macro->value = 1;
     }
 }
@@ -106,19 +96,13 @@ int compile_script(compilation& unit, compile_options* options) {
     define_command_line_macros(unit, options->macro_definitions);
     set_memory_config(unit.image, options->memsize, options->addrwidth);
     if (!options->input_file) fatal_error(ERR_NO_INPUT_FILE, nullptr, 0);
-    current_file_name = options->input_file;
     script_file = open_on_search_path(unit.search_path, unit.files, nullptr, 0, options->input_file, "r");
-    scanner_set_input(script_file);
+    scanner_open(unit, script_file, options->input_file);
     if (!options->output_file) fatal_error(ERR_NO_OUTPUT_FILE, nullptr, 0);
-    current_line = 1;
     error_count = 0;
 
     // The phases, each run only when the one before reported nothing.
-    syntax_node* script;
-    {
-        const scanning parse(unit);
-        script = parse_script(unit);
-    }
+    syntax_node* script = parse_script(unit);
     // Syntax errors below the limit let the parse finish, but nothing is
     // written: the run must not end as a success.
     if (error_count != 0) end_run(ERR_SYNTAX);

@@ -28,7 +28,6 @@ void set_module_options(compilation& unit, const compile_options& options);
 void define_command_line_macros(compilation& unit, const std::vector<std::string>& definitions);
 
 // Returns the state of the modules outside the compilation record (the
-// scanner's, the parser's stack, the diagnostics' counts, the driver's open
-// files) to its start, so that a run can be driven more than once in one
+// diagnostics' counts, the driver's open files) to its start, so that a run can be driven more than once in one
 // process (tests, fuzzers).
 void reset_compiler_state();

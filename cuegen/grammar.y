@@ -17,34 +17,48 @@ struct compilation;
 #include "scanner.h"
 #include "syntax_tree.h"
 
-// Parse-stack blocks are tracked so that a run ended from inside an action
-// (a fatal error thrown through the parser) does not lose them.
-static std::vector<void*> live_stack_blocks;
-
-static void* parser_stack_alloc(size_t size) {
+// Parse-stack blocks are tracked in the compilation's parser record, so that
+// a run ended from inside an action (a fatal error thrown through the
+// parser) does not lose them.
+static void* parser_stack_alloc(parser_state& parser, size_t size) {
     void* block = std::malloc(size);
-    if (block) live_stack_blocks.push_back(block);
+    if (block) parser.stack_blocks.push_back(block);
     return block;
 }
 
-static void parser_stack_free(void* block) {
-    for (size_t i = 0; i < live_stack_blocks.size(); ++i) {
-        if (live_stack_blocks[i] == block) {
-            live_stack_blocks[i] = live_stack_blocks.back();
-            live_stack_blocks.pop_back();
+static void parser_stack_free(parser_state& parser, void* block) {
+    std::vector<void*>& blocks = parser.stack_blocks;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i] == block) {
+            blocks[i] = blocks.back();
+            blocks.pop_back();
             break;
         }
     }
     std::free(block);
 }
 
-#define YYMALLOC parser_stack_alloc
-#define YYFREE parser_stack_free
+// Used inside yyparse, where the compilation being parsed is `unit`.
+#define YYMALLOC(size) parser_stack_alloc(unit.parser, size)
+#define YYFREE(block) parser_stack_free(unit.parser, block)
 }
 
 %code {
-static int yylex();
-static void yyerror(compilation&, syntax_node*&, const char*) { report_syntax_error(); }
+static int yylex(YYSTYPE* value, compilation& unit);
+static void yyerror(compilation& unit, syntax_node*&, const char*) { report_syntax_error(unit); }
+
+// Nodes stamped with the scanner's position, in the tree of `unit`.
+static syntax_node* node(compilation& unit, node_kind kind, syntax_node* operand1 = nullptr,
+                         syntax_node* operand2 = nullptr, syntax_node* operand3 = nullptr) {
+    return make_node(unit.tree, unit.scanner.position, kind, operand1, operand2, operand3);
+}
+static syntax_node* text_node(compilation& unit, node_kind kind, const char* text, syntax_node* operand1 = nullptr,
+                              syntax_node* operand2 = nullptr) {
+    return make_text_node(unit.tree, unit.scanner.position, kind, text, operand1, operand2);
+}
+static syntax_node* constant_node(compilation& unit, int32_t value) {
+    return make_constant_node(unit.tree, unit.scanner.position, value);
+}
 
 // A list grows only while no error has been reported; after an error the
 // tree is never used.
@@ -54,8 +68,8 @@ static node_list appends(node_list list, syntax_node* item) {
 
 // The top rule: runs once with the list of all definitions, the tree of the
 // whole script.
-static void finish_script(syntax_node*& script, syntax_node* list, int lookahead) {
-    if (lookahead != TOKEN_YYEMPTY && lookahead != TOKEN_YYEOF) report_syntax_error();
+static void finish_script(compilation& unit, syntax_node*& script, syntax_node* list, int lookahead) {
+    if (lookahead != TOKEN_YYEMPTY && lookahead != TOKEN_YYEOF) report_syntax_error(unit);
     script = list;
 }
 }
@@ -63,9 +77,12 @@ static void finish_script(syntax_node*& script, syntax_node* list, int lookahead
 /* The token enumerators are TOKEN_ and the name used in the rules. */
 %define api.token.prefix {TOKEN_}
 
-/* The actions build the tree in the compilation being parsed; the top rule
-   sets the script's tree. */
+/* The parser keeps its state in yyparse's frame; the actions build the tree
+   in the compilation being parsed, whose scanner gives the tokens; the top
+   rule sets the script's tree. */
+%define api.pure full
 %parse-param {compilation& unit} {syntax_node*& parsed_script}
+%lex-param {compilation& unit}
 
 %union {
     const char* text;
@@ -109,7 +126,7 @@ static void finish_script(syntax_node*& script, syntax_node* list, int lookahead
 %%
 
 script
-    : script_items                      { finish_script(parsed_script, $1.first, yychar); }
+    : script_items                      { finish_script(unit, parsed_script, $1.first, yychar); }
     ;
 
 script_items
@@ -125,30 +142,30 @@ script_item
 
 list_definition
     : '#' LIST IDENTIFIER '[' expression_list ']'
-                                        { $$ = make_text_node(unit.tree, NODE_LIST_DEFINITION, $3, $5.first); }
+                                        { $$ = text_node(unit, NODE_LIST_DEFINITION, $3, $5.first); }
     ;
 
 sequence_definition
     : SEQUENCE IDENTIFIER '(' parameter_list ')' sequence_statements END
-                                        { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2, $4.first, $6.first); }
+                                        { $$ = text_node(unit, NODE_SEQUENCE_DEFINITION, $2, $4.first, $6.first); }
     | SEQUENCE IDENTIFIER '(' ')' sequence_statements END
-                                        { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2, nullptr, $5.first); }
+                                        { $$ = text_node(unit, NODE_SEQUENCE_DEFINITION, $2, nullptr, $5.first); }
     | SEQUENCE IDENTIFIER sequence_statements END
-                                        { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2, nullptr, $3.first); }
+                                        { $$ = text_node(unit, NODE_SEQUENCE_DEFINITION, $2, nullptr, $3.first); }
     | SEQUENCE IDENTIFIER '(' parameter_list ')' END
-                                        { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2, $4.first, nullptr); }
-    | SEQUENCE IDENTIFIER '(' ')' END   { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2); }
-    | SEQUENCE IDENTIFIER END           { $$ = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, $2); }
+                                        { $$ = text_node(unit, NODE_SEQUENCE_DEFINITION, $2, $4.first, nullptr); }
+    | SEQUENCE IDENTIFIER '(' ')' END   { $$ = text_node(unit, NODE_SEQUENCE_DEFINITION, $2); }
+    | SEQUENCE IDENTIFIER END           { $$ = text_node(unit, NODE_SEQUENCE_DEFINITION, $2); }
     ;
 
 parameter_list
-    : IDENTIFIER                        { $$ = list_of(make_text_node(unit.tree, NODE_IDENTIFIER, $1)); }
-    | parameter_list ',' IDENTIFIER     { $$ = appends($1, make_text_node(unit.tree, NODE_IDENTIFIER, $3)); }
+    : IDENTIFIER                        { $$ = list_of(text_node(unit, NODE_IDENTIFIER, $1)); }
+    | parameter_list ',' IDENTIFIER     { $$ = appends($1, text_node(unit, NODE_IDENTIFIER, $3)); }
     ;
 
 playlist_definition
-    : PLAYLIST playlist_statements END  { $$ = make_node(unit.tree, NODE_PROJECT_DEFINITION, $2.first); }
-    | PLAYLIST END                      { $$ = make_node(unit.tree, NODE_PROJECT_DEFINITION); }
+    : PLAYLIST playlist_statements END  { $$ = node(unit, NODE_PROJECT_DEFINITION, $2.first); }
+    | PLAYLIST END                      { $$ = node(unit, NODE_PROJECT_DEFINITION); }
     ;
 
 playlist_statements
@@ -164,23 +181,23 @@ playlist_statement
     | print_statement
     | sequence_call
     | abort_statement
-    | prefix_update ';'                 { $$ = make_node(unit.tree, NODE_EXPRESSION_STATEMENT, $1); }
-    | postfix_update ';'                { $$ = make_node(unit.tree, NODE_EXPRESSION_STATEMENT, $1); }
+    | prefix_update ';'                 { $$ = node(unit, NODE_EXPRESSION_STATEMENT, $1); }
+    | postfix_update ';'                { $$ = node(unit, NODE_EXPRESSION_STATEMENT, $1); }
     | error ';'                         { $$ = nullptr; }
     ;
 
 playlist_while
     : WHILE expression playlist_statements END
-                                        { $$ = make_node(unit.tree, NODE_WHILE, $2, $3.first); }
-    | WHILE expression END              { $$ = make_node(unit.tree, NODE_WHILE, $2); }
+                                        { $$ = node(unit, NODE_WHILE, $2, $3.first); }
+    | WHILE expression END              { $$ = node(unit, NODE_WHILE, $2); }
     | error END                         { $$ = nullptr; }
     ;
 
 playlist_if
     : IF expression playlist_statements ELSE playlist_statements END
-                                        { $$ = make_node(unit.tree, NODE_IF, $2, $3.first, $5.first); }
+                                        { $$ = node(unit, NODE_IF, $2, $3.first, $5.first); }
     | IF expression playlist_statements END
-                                        { $$ = make_node(unit.tree, NODE_IF, $2, $3.first); }
+                                        { $$ = node(unit, NODE_IF, $2, $3.first); }
     ;
 
 sequence_statements
@@ -190,76 +207,76 @@ sequence_statements
     ;
 
 sequence_statement
-    : RESET ';'                         { $$ = make_node(unit.tree, NODE_RESET); }
-    | RESET '(' ')' ';'                 { $$ = make_node(unit.tree, NODE_RESET); }
-    | STOP ';'                          { $$ = make_node(unit.tree, NODE_STOP); }
-    | STOP '(' ')' ';'                  { $$ = make_node(unit.tree, NODE_STOP); }
-    | STOP '(' expression ')' ';'       { $$ = make_node(unit.tree, NODE_STOP, $3); }
+    : RESET ';'                         { $$ = node(unit, NODE_RESET); }
+    | RESET '(' ')' ';'                 { $$ = node(unit, NODE_RESET); }
+    | STOP ';'                          { $$ = node(unit, NODE_STOP); }
+    | STOP '(' ')' ';'                  { $$ = node(unit, NODE_STOP); }
+    | STOP '(' expression ')' ';'       { $$ = node(unit, NODE_STOP, $3); }
     | SETDURATION '(' expression ')' ';'
-                                        { $$ = make_node(unit.tree, NODE_SETDURATION, $3); }
-    | PLAYTONE '(' expression ')' ';'   { $$ = make_node(unit.tree, NODE_PLAYTONE, $3); }
-    | MUTE ';'                          { $$ = make_node(unit.tree, NODE_MUTE); }
-    | MUTE '(' ')' ';'                  { $$ = make_node(unit.tree, NODE_MUTE); }
-    | UNMUTE ';'                        { $$ = make_node(unit.tree, NODE_UNMUTE); }
-    | UNMUTE '(' ')' ';'                { $$ = make_node(unit.tree, NODE_UNMUTE); }
-    | SETVOLUME '(' expression ')' ';'  { $$ = make_node(unit.tree, NODE_SETVOLUME, $3); }
-    | SETOUTPUTS '(' expression ')' ';' { $$ = make_node(unit.tree, NODE_SETOUTPUTS, $3); }
+                                        { $$ = node(unit, NODE_SETDURATION, $3); }
+    | PLAYTONE '(' expression ')' ';'   { $$ = node(unit, NODE_PLAYTONE, $3); }
+    | MUTE ';'                          { $$ = node(unit, NODE_MUTE); }
+    | MUTE '(' ')' ';'                  { $$ = node(unit, NODE_MUTE); }
+    | UNMUTE ';'                        { $$ = node(unit, NODE_UNMUTE); }
+    | UNMUTE '(' ')' ';'                { $$ = node(unit, NODE_UNMUTE); }
+    | SETVOLUME '(' expression ')' ';'  { $$ = node(unit, NODE_SETVOLUME, $3); }
+    | SETOUTPUTS '(' expression ')' ';' { $$ = node(unit, NODE_SETOUTPUTS, $3); }
     | SETCLOCK '(' expression ',' expression ',' expression ')' ';'
-                                        { $$ = make_node(unit.tree, NODE_SETCLOCK, $3, $5, $7); }
+                                        { $$ = node(unit, NODE_SETCLOCK, $3, $5, $7); }
     | PLAYMIDI '(' expression ',' expression ')' ';'
-                                        { $$ = make_node(unit.tree, NODE_PLAYMIDI, $3, $5); }
-    | PLAYADPCM '(' expression ')' ';'  { $$ = make_node(unit.tree, NODE_PLAYADPCM, $3); }
+                                        { $$ = node(unit, NODE_PLAYMIDI, $3, $5); }
+    | PLAYADPCM '(' expression ')' ';'  { $$ = node(unit, NODE_PLAYADPCM, $3); }
     | PLAYADPCM '(' expression ',' expression ')' ';'
-                                        { $$ = make_node(unit.tree, NODE_PLAYADPCM, $3, $5); }
-    | PLAYPCM '(' expression ')' ';'    { $$ = make_node(unit.tree, NODE_PLAYPCM, $3); }
+                                        { $$ = node(unit, NODE_PLAYADPCM, $3, $5); }
+    | PLAYPCM '(' expression ')' ';'    { $$ = node(unit, NODE_PLAYPCM, $3); }
     | PLAYPCM '(' expression ',' expression ')' ';'
-                                        { $$ = make_node(unit.tree, NODE_PLAYPCM, $3, $5); }
-    | INLINE '(' expression ')' ';'     { $$ = make_node(unit.tree, NODE_INLINE, $3); }
+                                        { $$ = node(unit, NODE_PLAYPCM, $3, $5); }
+    | INLINE '(' expression ')' ';'     { $$ = node(unit, NODE_INLINE, $3); }
     | assignment
     | sequence_while
     | sequence_if
     | print_statement
     | sequence_call
     | abort_statement
-    | prefix_update ';'                 { $$ = make_node(unit.tree, NODE_EXPRESSION_STATEMENT, $1); }
-    | postfix_update ';'                { $$ = make_node(unit.tree, NODE_EXPRESSION_STATEMENT, $1); }
+    | prefix_update ';'                 { $$ = node(unit, NODE_EXPRESSION_STATEMENT, $1); }
+    | postfix_update ';'                { $$ = node(unit, NODE_EXPRESSION_STATEMENT, $1); }
     ;
 
 sequence_while
     : WHILE expression sequence_statements END
-                                        { $$ = make_node(unit.tree, NODE_WHILE, $2, $3.first); }
-    | WHILE expression END              { $$ = make_node(unit.tree, NODE_WHILE, $2); }
+                                        { $$ = node(unit, NODE_WHILE, $2, $3.first); }
+    | WHILE expression END              { $$ = node(unit, NODE_WHILE, $2); }
     | error END                         { $$ = nullptr; }
     ;
 
 sequence_if
     : IF expression sequence_statements ELSE sequence_statements END
-                                        { $$ = make_node(unit.tree, NODE_IF, $2, $3.first, $5.first); }
+                                        { $$ = node(unit, NODE_IF, $2, $3.first, $5.first); }
     | IF expression sequence_statements END
-                                        { $$ = make_node(unit.tree, NODE_IF, $2, $3.first); }
+                                        { $$ = node(unit, NODE_IF, $2, $3.first); }
     ;
 
 print_statement
-    : PRINT expression_list ';'         { $$ = make_node(unit.tree, NODE_PRINT, $2.first); }
+    : PRINT expression_list ';'         { $$ = node(unit, NODE_PRINT, $2.first); }
     | error ';'                         { $$ = nullptr; }
     ;
 
 assignment
-    : IDENTIFIER '=' expression ';'     { $$ = make_text_node(unit.tree, NODE_ASSIGN, $1, $3); }
-    | MEMSIZE '=' expression ';'        { $$ = make_node(unit.tree, NODE_ASSIGN_MEMSIZE, $3); }
-    | ADDRWIDTH '=' expression ';'      { $$ = make_node(unit.tree, NODE_ASSIGN_ADDRWIDTH, $3); }
+    : IDENTIFIER '=' expression ';'     { $$ = text_node(unit, NODE_ASSIGN, $1, $3); }
+    | MEMSIZE '=' expression ';'        { $$ = node(unit, NODE_ASSIGN_MEMSIZE, $3); }
+    | ADDRWIDTH '=' expression ';'      { $$ = node(unit, NODE_ASSIGN_ADDRWIDTH, $3); }
     ;
 
 sequence_call
-    : IDENTIFIER ';'                    { $$ = make_text_node(unit.tree, NODE_SEQUENCE_CALL, $1); }
-    | IDENTIFIER '(' ')' ';'            { $$ = make_text_node(unit.tree, NODE_SEQUENCE_CALL, $1); }
+    : IDENTIFIER ';'                    { $$ = text_node(unit, NODE_SEQUENCE_CALL, $1); }
+    | IDENTIFIER '(' ')' ';'            { $$ = text_node(unit, NODE_SEQUENCE_CALL, $1); }
     | IDENTIFIER '(' expression_list ')' ';'
-                                        { $$ = make_text_node(unit.tree, NODE_SEQUENCE_CALL, $1, $3.first); }
+                                        { $$ = text_node(unit, NODE_SEQUENCE_CALL, $1, $3.first); }
     ;
 
 abort_statement
-    : ABORT ';'                         { $$ = make_node(unit.tree, NODE_ABORT); }
-    | ABORT '(' ')' ';'                 { $$ = make_node(unit.tree, NODE_ABORT); }
+    : ABORT ';'                         { $$ = node(unit, NODE_ABORT); }
+    | ABORT '(' ')' ';'                 { $$ = node(unit, NODE_ABORT); }
     ;
 
 
@@ -275,62 +292,62 @@ expression_list
    and not a step through every level. */
 expression
     : operand
-    | expression OR operand             { $$ = make_node(unit.tree, NODE_LOGICAL_OR, $1, $3); }
+    | expression OR operand             { $$ = node(unit, NODE_LOGICAL_OR, $1, $3); }
     | error                             { $$ = nullptr; }
     ;
 
 operand
-    : operand AND operand               { $$ = make_node(unit.tree, NODE_LOGICAL_AND, $1, $3); }
-    | operand '|' operand               { $$ = make_node(unit.tree, NODE_BITWISE_OR, $1, $3); }
-    | operand '^' operand               { $$ = make_node(unit.tree, NODE_BITWISE_XOR, $1, $3); }
-    | operand '&' operand               { $$ = make_node(unit.tree, NODE_BITWISE_AND, $1, $3); }
-    | operand EQUAL operand             { $$ = make_node(unit.tree, NODE_EQUAL, $1, $3); }
-    | operand NOT_EQUAL operand         { $$ = make_node(unit.tree, NODE_NOT_EQUAL, $1, $3); }
-    | operand '<' operand               { $$ = make_node(unit.tree, NODE_LESS_THAN, $1, $3); }
-    | operand '>' operand               { $$ = make_node(unit.tree, NODE_GREATER_THAN, $1, $3); }
-    | operand LESS_EQUAL operand        { $$ = make_node(unit.tree, NODE_LESS_THAN_OR_EQUAL, $1, $3); }
-    | operand GREATER_EQUAL operand     { $$ = make_node(unit.tree, NODE_GREATER_THAN_OR_EQUAL, $1, $3); }
-    | operand '+' operand               { $$ = make_node(unit.tree, NODE_ADD, $1, $3); }
-    | operand '-' operand               { $$ = make_node(unit.tree, NODE_SUBTRACT, $1, $3); }
-    | operand '*' operand               { $$ = make_node(unit.tree, NODE_MULTIPLY, $1, $3); }
-    | operand '/' operand               { $$ = make_node(unit.tree, NODE_DIVIDE, $1, $3); }
-    | operand '%' operand               { $$ = make_node(unit.tree, NODE_MODULUS, $1, $3); }
-    | '+' operand %prec PREFIX          { $$ = make_node(unit.tree, NODE_UNARY_PLUS, $2); }
-    | '-' operand %prec PREFIX          { $$ = make_node(unit.tree, NODE_UNARY_MINUS, $2); }
-    | '!' operand %prec PREFIX          { $$ = make_node(unit.tree, NODE_UNARY_NOT, $2); }
-    | '~' operand %prec PREFIX          { $$ = make_node(unit.tree, NODE_UNARY_COMPLEMENT, $2); }
+    : operand AND operand               { $$ = node(unit, NODE_LOGICAL_AND, $1, $3); }
+    | operand '|' operand               { $$ = node(unit, NODE_BITWISE_OR, $1, $3); }
+    | operand '^' operand               { $$ = node(unit, NODE_BITWISE_XOR, $1, $3); }
+    | operand '&' operand               { $$ = node(unit, NODE_BITWISE_AND, $1, $3); }
+    | operand EQUAL operand             { $$ = node(unit, NODE_EQUAL, $1, $3); }
+    | operand NOT_EQUAL operand         { $$ = node(unit, NODE_NOT_EQUAL, $1, $3); }
+    | operand '<' operand               { $$ = node(unit, NODE_LESS_THAN, $1, $3); }
+    | operand '>' operand               { $$ = node(unit, NODE_GREATER_THAN, $1, $3); }
+    | operand LESS_EQUAL operand        { $$ = node(unit, NODE_LESS_THAN_OR_EQUAL, $1, $3); }
+    | operand GREATER_EQUAL operand     { $$ = node(unit, NODE_GREATER_THAN_OR_EQUAL, $1, $3); }
+    | operand '+' operand               { $$ = node(unit, NODE_ADD, $1, $3); }
+    | operand '-' operand               { $$ = node(unit, NODE_SUBTRACT, $1, $3); }
+    | operand '*' operand               { $$ = node(unit, NODE_MULTIPLY, $1, $3); }
+    | operand '/' operand               { $$ = node(unit, NODE_DIVIDE, $1, $3); }
+    | operand '%' operand               { $$ = node(unit, NODE_MODULUS, $1, $3); }
+    | '+' operand %prec PREFIX          { $$ = node(unit, NODE_UNARY_PLUS, $2); }
+    | '-' operand %prec PREFIX          { $$ = node(unit, NODE_UNARY_MINUS, $2); }
+    | '!' operand %prec PREFIX          { $$ = node(unit, NODE_UNARY_NOT, $2); }
+    | '~' operand %prec PREFIX          { $$ = node(unit, NODE_UNARY_COMPLEMENT, $2); }
     | prefix_update
     | postfix_update
-    | IDENTIFIER                        { $$ = make_text_node(unit.tree, NODE_IDENTIFIER, $1); }
-    | CONSTANT                          { $$ = make_constant_node(unit.tree, $1); }
-    | STRING                            { $$ = make_text_node(unit.tree, NODE_STRING, $1); }
-    | IMAGESIZE                         { $$ = make_node(unit.tree, NODE_IMAGESIZE); }
-    | MEMSIZE                           { $$ = make_node(unit.tree, NODE_MEMSIZE); }
-    | ADDRWIDTH                         { $$ = make_node(unit.tree, NODE_ADDRWIDTH); }
-    | LENGTH '(' IDENTIFIER ')'         { $$ = make_text_node(unit.tree, NODE_LENGTH, $3); }
-    | IDENTIFIER '[' expression ']'     { $$ = make_text_node(unit.tree, NODE_LIST_REFERENCE, $1, $3); }
+    | IDENTIFIER                        { $$ = text_node(unit, NODE_IDENTIFIER, $1); }
+    | CONSTANT                          { $$ = constant_node(unit, $1); }
+    | STRING                            { $$ = text_node(unit, NODE_STRING, $1); }
+    | IMAGESIZE                         { $$ = node(unit, NODE_IMAGESIZE); }
+    | MEMSIZE                           { $$ = node(unit, NODE_MEMSIZE); }
+    | ADDRWIDTH                         { $$ = node(unit, NODE_ADDRWIDTH); }
+    | LENGTH '(' IDENTIFIER ')'         { $$ = text_node(unit, NODE_LENGTH, $3); }
+    | IDENTIFIER '[' expression ']'     { $$ = text_node(unit, NODE_LIST_REFERENCE, $1, $3); }
     | '(' expression ')'                { $$ = $2; }
     ;
 
 prefix_update
-    : INCREMENT IDENTIFIER              { $$ = make_text_node(unit.tree, NODE_PRE_INCREMENT, $2); }
-    | DECREMENT IDENTIFIER              { $$ = make_text_node(unit.tree, NODE_PRE_DECREMENT, $2); }
+    : INCREMENT IDENTIFIER              { $$ = text_node(unit, NODE_PRE_INCREMENT, $2); }
+    | DECREMENT IDENTIFIER              { $$ = text_node(unit, NODE_PRE_DECREMENT, $2); }
     ;
 
 postfix_update
-    : IDENTIFIER INCREMENT              { $$ = make_text_node(unit.tree, NODE_POST_INCREMENT, $1); }
-    | IDENTIFIER DECREMENT              { $$ = make_text_node(unit.tree, NODE_POST_DECREMENT, $1); }
+    : IDENTIFIER INCREMENT              { $$ = text_node(unit, NODE_POST_INCREMENT, $1); }
+    | IDENTIFIER DECREMENT              { $$ = text_node(unit, NODE_POST_DECREMENT, $1); }
     ;
 
 %%
 
 // Feeds the scanner's tokens and values to the parser.
-static int yylex() {
-    int token = next_token();
+static int yylex(YYSTYPE* value, compilation& unit) {
+    int token = next_token(unit);
     if (token == TOKEN_IDENTIFIER || token == TOKEN_STRING)
-        yylval.text = token_value.text;
+        value->text = unit.scanner.token_value.text;
     else if (token == TOKEN_CONSTANT)
-        yylval.number = token_value.number;
+        value->number = unit.scanner.token_value.number;
     return token;
 }
 
@@ -340,15 +357,12 @@ syntax_node* parse_script(compilation& unit) {
     return result == 0 && error_count == 0 ? parsed_script : nullptr;
 }
 
-void report_syntax_error() {
+void report_syntax_error(compilation& unit) {
     context_message("\n");
-    show_error_context();
-    report_error(ERR_SYNTAX, current_file_name, current_line);
+    show_error_context(unit.scanner);
+    report_error(ERR_SYNTAX, unit.scanner.position.file_name, unit.scanner.position.line);
 }
 
-void parser_reset() {
-    for (void* block : live_stack_blocks) std::free(block);
-    live_stack_blocks.clear();
-    yychar = TOKEN_YYEMPTY;
-    yynerrs = 0;
+parser_state::~parser_state() {
+    for (void* block : stack_blocks) std::free(block);
 }

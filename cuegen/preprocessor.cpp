@@ -30,14 +30,16 @@ const char* macro_text(symbol_table& symbols, const char* name) {
     return entry->definition->text ? entry->definition->text : "";
 }
 
-void trace_macro_replacement(const preprocessor_state& state, const char* shown_name, const char* text) {
-    if (state.tracing)
-        trace_message("%s:%ld: %s -> %s\n", current_file_name, static_cast<long>(current_line), shown_name, text);
+void trace_macro_replacement(const compilation& unit, const char* shown_name, const char* text) {
+    const source_position& at = unit.scanner.position;
+    if (unit.preprocessor.tracing)
+        trace_message("%s:%ld: %s -> %s\n", at.file_name, static_cast<long>(at.line), shown_name, text);
 }
 
-void trace_include(const preprocessor_state& state, const char* name) {
-    if (state.tracing)
-        trace_message("%s:%ld: Including file \"%s\"\n", current_file_name, static_cast<long>(current_line), name);
+void trace_include(const compilation& unit, const char* name) {
+    const source_position& at = unit.scanner.position;
+    if (unit.preprocessor.tracing)
+        trace_message("%s:%ld: Including file \"%s\"\n", at.file_name, static_cast<long>(at.line), name);
 }
 
 bool open_group(preprocessor_state& state, symbol_table& symbols, const char* name, bool when_defined) {
@@ -49,20 +51,22 @@ bool open_group(preprocessor_state& state, symbol_table& symbols, const char* na
 
 void open_left_out_group(preprocessor_state& state) { ++state.if_depth; }
 
-void else_in_used_text(preprocessor_state& state) {
+void else_in_used_text(compilation& unit) {
+    preprocessor_state& state = unit.preprocessor;
     if (state.if_depth == 0) {
-        show_error_context();
-        fatal_error(ERR_UNEXPECTED_ELSE, current_file_name, current_line);
+        show_error_context(unit.scanner);
+        fatal_error(ERR_UNEXPECTED_ELSE, unit.scanner.position.file_name, unit.scanner.position.line);
     }
     state.skip_depth = state.if_depth;
 }
 
 bool else_in_left_out_text(const preprocessor_state& state) { return state.if_depth == state.skip_depth; }
 
-void endif_in_used_text(preprocessor_state& state) {
+void endif_in_used_text(compilation& unit) {
+    preprocessor_state& state = unit.preprocessor;
     if (state.if_depth == 0) {
-        show_error_context();
-        fatal_error(ERR_UNEXPECTED_ENDIF, current_file_name, current_line);
+        show_error_context(unit.scanner);
+        fatal_error(ERR_UNEXPECTED_ENDIF, unit.scanner.position.file_name, unit.scanner.position.line);
     }
     --state.if_depth;
 }
@@ -73,8 +77,9 @@ bool endif_in_left_out_text(preprocessor_state& state) {
     return resumes;
 }
 
-void check_groups_closed(const preprocessor_state& state) {
-    if (state.if_depth != 0) fatal_error(ERR_MISSING_ENDIF, current_file_name, current_line);
+void check_groups_closed(const compilation& unit) {
+    if (unit.preprocessor.if_depth != 0)
+        fatal_error(ERR_MISSING_ENDIF, unit.scanner.position.file_name, unit.scanner.position.line);
 }
 
 void begin_define(preprocessor_state& state, const char* name, size_t length) {
@@ -104,35 +109,17 @@ char* define_text_of_body(char* body) {
 
 void finish_define(compilation& unit, const char* text) {
     const char* name = unit.preprocessor.define_name;
+    const source_position& at = unit.scanner.position;
     symbol* entry = lookup_symbol(unit.symbols, nullptr, name);
     if (!entry) {
         entry = insert_symbol(unit.symbols, unit.tree, nullptr, name);
     } else if (entry->definition && entry->definition->kind == NODE_STRING) {
         if (entry->value != 0) {
-            report_warning(WARN_DEFINE_IGNORED, current_file_name, current_line, name);
+            report_warning(WARN_DEFINE_IGNORED, at.file_name, at.line, name);
             return;
         }
-        report_warning(WARN_REDEFINED_DEFINE, current_file_name, current_line, name);
+        report_warning(WARN_REDEFINED_DEFINE, at.file_name, at.line, name);
     }
-    entry->definition = make_text_node(unit.tree, NODE_STRING, text);
+    entry->definition = make_text_node(unit.tree, at, NODE_STRING, text);
     entry->value = 0;
 }
-
-// ---- the scanner's calls, in the compilation being scanned ----
-
-const char* macro_text(const char* name) { return macro_text(scanned_compilation->symbols, name); }
-void trace_macro_replacement(const char* shown_name, const char* text) {
-    trace_macro_replacement(scanned_compilation->preprocessor, shown_name, text);
-}
-void trace_include(const char* name) { trace_include(scanned_compilation->preprocessor, name); }
-bool open_group(const char* name, bool when_defined) {
-    return open_group(scanned_compilation->preprocessor, scanned_compilation->symbols, name, when_defined);
-}
-void open_left_out_group() { open_left_out_group(scanned_compilation->preprocessor); }
-void else_in_used_text() { else_in_used_text(scanned_compilation->preprocessor); }
-bool else_in_left_out_text() { return else_in_left_out_text(scanned_compilation->preprocessor); }
-void endif_in_used_text() { endif_in_used_text(scanned_compilation->preprocessor); }
-bool endif_in_left_out_text() { return endif_in_left_out_text(scanned_compilation->preprocessor); }
-void check_groups_closed() { check_groups_closed(scanned_compilation->preprocessor); }
-void begin_define(const char* name, size_t length) { begin_define(scanned_compilation->preprocessor, name, length); }
-void finish_define(const char* text) { finish_define(*scanned_compilation, text); }

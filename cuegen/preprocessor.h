@@ -39,26 +39,29 @@ struct preprocessor_state {
 
 // The text of the macro `name`, or null when the name is not a macro.
 const char* macro_text(symbol_table& symbols, const char* name);
-// Writes the trace line of one macro replacement when tracing is on.
-void trace_macro_replacement(const preprocessor_state& state, const char* shown_name, const char* text);
-// Writes the trace line of one include when tracing is on.
-void trace_include(const preprocessor_state& state, const char* name);
+// Writes the trace line of one macro replacement at the scanner's position
+// when tracing is on.
+void trace_macro_replacement(const compilation& unit, const char* shown_name, const char* text);
+// Writes the trace line of one include at the scanner's position when tracing is on.
+void trace_include(const compilation& unit, const char* name);
 
 // #ifdef (`when_defined`) or #ifndef NAME in used text: opens a group and
 // returns true when its text is to be left out.
 bool open_group(preprocessor_state& state, symbol_table& symbols, const char* name, bool when_defined);
 // #ifdef or #ifndef inside left-out text: counts the nested group.
 void open_left_out_group(preprocessor_state& state);
-// #else in used text: the rest of the group is left out (error 23 outside any group).
-void else_in_used_text(preprocessor_state& state);
+// #else in used text: the rest of the group is left out (error 23, at the
+// scanner's position, outside any group).
+void else_in_used_text(compilation& unit);
 // #else in left-out text: true when the group's text is used again.
 bool else_in_left_out_text(const preprocessor_state& state);
-// #endif in used text: closes the group (error 24 outside any group).
-void endif_in_used_text(preprocessor_state& state);
+// #endif in used text: closes the group (error 24, at the scanner's
+// position, outside any group).
+void endif_in_used_text(compilation& unit);
 // #endif in left-out text: closes the group; true when used text resumes.
 bool endif_in_left_out_text(preprocessor_state& state);
 // At the end of all input: error 22 while a group is still open.
-void check_groups_closed(const preprocessor_state& state);
+void check_groups_closed(const compilation& unit);
 
 // Remembers the name of the #define being read (at most max_text_length characters).
 void begin_define(preprocessor_state& state, const char* name, size_t length);
@@ -66,20 +69,5 @@ void begin_define(preprocessor_state& state, const char* name, size_t length);
 // part has no closing quote.
 char* define_text_of_body(char* body);
 // Enters the #define being read with `text` in the symbols of `unit`, or
-// warns why it does not.
+// warns (at the scanner's position) why it does not.
 void finish_define(compilation& unit, const char* text);
-
-// The same, for the scanner (scanner.l), in the compilation being scanned
-// (scanned_compilation, see compilation.h).
-const char* macro_text(const char* name);
-void trace_macro_replacement(const char* shown_name, const char* text);
-void trace_include(const char* name);
-bool open_group(const char* name, bool when_defined);
-void open_left_out_group();
-void else_in_used_text();
-bool else_in_left_out_text();
-void endif_in_used_text();
-bool endif_in_left_out_text();
-void check_groups_closed();
-void begin_define(const char* name, size_t length);
-void finish_define(const char* text);

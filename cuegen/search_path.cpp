@@ -7,7 +7,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "compilation.h"
 #include "diagnostics.h"
 #include "run_files.h"
 
@@ -60,9 +59,4 @@ FILE* open_on_search_path(search_path_state& paths, run_files& files, const char
     // Scripts and include files may refer to files beside them.
     if (std::strcmp(mode, "r") == 0) paths.source_directories[name] = path_directory(path);
     return file;
-}
-
-FILE* open_on_search_path(const char* referring_file, long referring_line, const char* name, const char* mode) {
-    return open_on_search_path(scanned_compilation->search_path, scanned_compilation->files, referring_file,
-                               referring_line, name, mode);
 }

@@ -21,8 +21,6 @@ struct search_path_state {
 // the referring position when all fail. The file is noted as read in `files`.
 FILE* open_on_search_path(search_path_state& paths, run_files& files, const char* referring_file, long referring_line,
                           const char* name, const char* mode);
-// The same in the compilation being scanned (for the scanner's includes).
-FILE* open_on_search_path(const char* referring_file, long referring_line, const char* name, const char* mode);
 // Closes a file (from open_on_search_path) owned by a std::unique_ptr.
 struct file_closer {
     void operator()(FILE* file) const { std::fclose(file); }

@@ -11,19 +11,18 @@
 #include "diagnostics.h"
 #include "large_buffer.h"
 #include "node_kinds.h"
-#include "scanner.h"
 
 namespace {
 
 constexpr size_t first_node_block_bytes = size_t{32} << 10;
 constexpr size_t text_block_size = 65536;
 
-// A node stamped with the scanner's current position.
-syntax_node* stamped_node(tree_arena& tree, node_kind kind) {
+// A node stamped with the position `at`.
+syntax_node* stamped_node(tree_arena& tree, const source_position& at, node_kind kind) {
     syntax_node* node = allocate_node(tree);
     node->kind = kind;
-    node->line = current_line;
-    set_node_file_name(tree, node, current_file_name);
+    node->line = at.line;
+    set_node_file_name(tree, node, at.file_name);
     return node;
 }
 
@@ -68,26 +67,26 @@ char* duplicate_text(tree_arena& a, const char* text) {
     return copy;
 }
 
-syntax_node* make_node(tree_arena& tree, node_kind kind, syntax_node* operand1, syntax_node* operand2,
-                       syntax_node* operand3) {
-    syntax_node* node = stamped_node(tree, kind);
+syntax_node* make_node(tree_arena& tree, const source_position& at, node_kind kind, syntax_node* operand1,
+                       syntax_node* operand2, syntax_node* operand3) {
+    syntax_node* node = stamped_node(tree, at, kind);
     node->operand1 = operand1;
     node->operand2 = operand2;
     node->operand3 = operand3;
     return node;
 }
 
-syntax_node* make_text_node(tree_arena& tree, node_kind kind, const char* text, syntax_node* operand1,
-                            syntax_node* operand2) {
-    syntax_node* node = stamped_node(tree, kind);
+syntax_node* make_text_node(tree_arena& tree, const source_position& at, node_kind kind, const char* text,
+                            syntax_node* operand1, syntax_node* operand2) {
+    syntax_node* node = stamped_node(tree, at, kind);
     node->text = text ? duplicate_text(tree, text) : nullptr;
     node->operand1 = operand1;
     node->operand2 = operand2;
     return node;
 }
 
-syntax_node* make_constant_node(tree_arena& tree, int32_t value) {
-    syntax_node* node = stamped_node(tree, NODE_CONSTANT);
+syntax_node* make_constant_node(tree_arena& tree, const source_position& at, int32_t value) {
+    syntax_node* node = stamped_node(tree, at, NODE_CONSTANT);
     node->value = value;
     return node;
 }

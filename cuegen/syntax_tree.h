@@ -21,6 +21,12 @@ constexpr uint32_t NODE_KIND_COUNT = 0
 #undef SV_NODE_KIND
     ;
 
+// Where a node was read: the file's name (null for none) and the line.
+struct source_position {
+    const char* file_name = nullptr;
+    int32_t line = 0;
+};
+
 // The elements of a list definition by index (see list_elements_of).
 struct list_table {
     std::vector<syntax_node*> items;
@@ -89,16 +95,16 @@ const char* node_kind_name(uint32_t kind);
 syntax_node* allocate_node(tree_arena& tree);
 // Returns a copy of `text` that lives as long as `tree`.
 char* duplicate_text(tree_arena& tree, const char* text);
-// Makes a node stamped with the scanner's current position.
-// (The position is the scanner's own, read from scanner.h.)
-//   text kinds:     make_text_node(tree, kind, text, operand1, operand2)
-//   constant:       make_constant_node(tree, value)
-//   operand kinds:  make_node(tree, kind, operand1, operand2, operand3)
-syntax_node* make_node(tree_arena& tree, node_kind kind, syntax_node* operand1 = nullptr,
+// Makes a node stamped with the position `at` (the parser passes the
+// scanner's position).
+//   text kinds:     make_text_node(tree, at, kind, text, operand1, operand2)
+//   constant:       make_constant_node(tree, at, value)
+//   operand kinds:  make_node(tree, at, kind, operand1, operand2, operand3)
+syntax_node* make_node(tree_arena& tree, const source_position& at, node_kind kind, syntax_node* operand1 = nullptr,
                        syntax_node* operand2 = nullptr, syntax_node* operand3 = nullptr);
-syntax_node* make_text_node(tree_arena& tree, node_kind kind, const char* text, syntax_node* operand1 = nullptr,
-                            syntax_node* operand2 = nullptr);
-syntax_node* make_constant_node(tree_arena& tree, int32_t value);
+syntax_node* make_text_node(tree_arena& tree, const source_position& at, node_kind kind, const char* text,
+                            syntax_node* operand1 = nullptr, syntax_node* operand2 = nullptr);
+syntax_node* make_constant_node(tree_arena& tree, const source_position& at, int32_t value);
 // The name of the file a node was read from, or null.
 const char* node_file_name(const tree_arena& tree, const syntax_node* node);
 // Sets the file a node counts as read from.

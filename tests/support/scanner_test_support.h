@@ -42,8 +42,8 @@ inline void write_script(const std::string& name, const std::string& text) {
 }
 
 // How one token reads in the expectations: a keyword or operator as written,
-// name(x), string(x), number(5).
-inline std::string token_display(int code) {
+// name(x), string(x), number(5); the value is read from `scan`.
+inline std::string token_display(const scanner_state& scan, int code) {
     static const char* const words[] = {
         "playMIDI", "addrwidth", "memsize", "imagesize", "abort", "if", "else", "reset", "stop",
         "setduration", "playtone", "mute", "unmute", "setvolume", "setoutputs", "setclock",
@@ -51,9 +51,9 @@ inline std::string token_display(int code) {
         "&&", "||", "sequence", "list", "playlist", "while", "end",
     };
     switch (code) {
-    case TOKEN_IDENTIFIER: return "name(" + std::string(token_value.text) + ")";
-    case TOKEN_STRING: return "string(" + std::string(token_value.text) + ")";
-    case TOKEN_CONSTANT: return "number(" + std::to_string(token_value.number) + ")";
+    case TOKEN_IDENTIFIER: return "name(" + std::string(scan.token_value.text) + ")";
+    case TOKEN_STRING: return "string(" + std::string(scan.token_value.text) + ")";
+    case TOKEN_CONSTANT: return "number(" + std::to_string(scan.token_value.number) + ")";
     default: break;
     }
     if (code >= TOKEN_PLAYMIDI && code <= TOKEN_END) return words[code - TOKEN_PLAYMIDI];
@@ -66,18 +66,9 @@ struct scan_result {
     int status;          // exit status, or -1000 when the input ended normally
 };
 
-// A fresh compilation for one scan, which the scanner reaches (through
-// scanned_compilation) while the record lasts, as it does during a parse.
-struct scanned_unit {
-    compilation unit{};
-    scanned_unit() { scanned_compilation = &unit; }
-    ~scanned_unit() { scanned_compilation = nullptr; }
-    scanned_unit(const scanned_unit&) = delete;
-    scanned_unit& operator=(const scanned_unit&) = delete;
-};
-
-// Writes `text` as the script t.svs, enters the -d `macros` into `unit` and
-// makes the script the scanner's input; returns the open script.
+// Writes `text` as the script t.svs, enters the -d `macros` into `unit` (a
+// fresh compilation) and makes the script the input of its scanner; returns
+// the open script, which the caller closes after the record ends.
 inline FILE* begin_scan(compilation& unit, const std::string& text, const std::vector<std::string>& macros = {}) {
     compile_options& options = captured_run_options();
     options.macro_definitions = macros;
@@ -86,9 +77,7 @@ inline FILE* begin_scan(compilation& unit, const std::string& text, const std::v
     write_script("t.svs", text);
     FILE* file = std::fopen((test_folder() + "/t.svs").c_str(), "r");
     define_command_line_macros(unit, options.macro_definitions);
-    current_file_name = "t.svs";
-    current_line = 1;
-    scanner_set_input(file);
+    scanner_open(unit, file, "t.svs");
     return file;
 }
 
@@ -97,19 +86,21 @@ inline FILE* begin_scan(compilation& unit, const std::string& text, const std::v
 template <class F>
 scan_result scan_with(const std::string& text, const std::vector<std::string>& macros, F setup) {
     setup(start_captured_run());
-    scanned_unit scanned;
     scan_result result{"", "", 0};
     FILE* file = nullptr;
-    result.status = run_status([&] {
-        file = begin_scan(scanned.unit, text, macros);
-        for (int code; (code = next_token()) != 0;) {
-            if (!result.tokens.empty()) result.tokens += ' ';
-            if (!result.places.empty()) result.places += ' ';
-            result.tokens += token_display(code);
-            result.places += std::string(current_file_name) + ":" + std::to_string(current_line);
-        }
-    });
-    scanner_reset();
+    {
+        compilation unit{};
+        const scanner_state& scan = unit.scanner;
+        result.status = run_status([&] {
+            file = begin_scan(unit, text, macros);
+            for (int code; (code = next_token(unit)) != 0;) {
+                if (!result.tokens.empty()) result.tokens += ' ';
+                if (!result.places.empty()) result.places += ' ';
+                result.tokens += token_display(scan, code);
+                result.places += std::string(scan.position.file_name) + ":" + std::to_string(scan.position.line);
+            }
+        });
+    }
     if (file) std::fclose(file);
     return result;
 }

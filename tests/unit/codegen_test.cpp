@@ -23,11 +23,11 @@ const char* const shape_names[] = {"constant", "variable", "expression"};
 // in the playlist scope under `name`.
 syntax_node* operand(compilation& unit, operand_shape shape, int32_t value, const char* name) {
     switch (shape) {
-    case SHAPE_CONSTANT: return make_constant_node(unit.tree, value);
+    case SHAPE_CONSTANT: return make_constant_node(unit.tree, {}, value);
     case SHAPE_VARIABLE:
         insert_symbol(unit.symbols, unit.tree, playlist_scope, name)->value = value;
-        return make_text_node(unit.tree, NODE_IDENTIFIER, name);
-    default: return make_node(unit.tree, NODE_UNARY_PLUS, make_constant_node(unit.tree, value));
+        return make_text_node(unit.tree, {}, NODE_IDENTIFIER, name);
+    default: return make_node(unit.tree, {}, NODE_UNARY_PLUS, make_constant_node(unit.tree, {}, value));
     }
 }
 
@@ -75,7 +75,7 @@ TEST(Evaluate, ArithmeticWrapsAndTruncatesTowardZero) {
     for_each_shape_and_path([&](compilation& unit, operand_shape left, operand_shape right) {
         for (const row& r : rows) {
             syntax_node* node =
-                make_node(unit.tree, r.kind, operand(unit, left, r.left, "a"), operand(unit, right, r.right, "b"));
+                make_node(unit.tree, {}, r.kind, operand(unit, left, r.left, "a"), operand(unit, right, r.right, "b"));
             EXPECT_EQ(execute_node(unit, playlist_scope, node), r.result)
                 << node_kind_name(r.kind) << " " << r.left << ", " << r.right;
         }
@@ -93,7 +93,7 @@ TEST(Evaluate, UnaryOperatorsWrap) {
     start_captured_run();
     compilation unit;
     for (const row& r : rows)
-        EXPECT_EQ(execute_node(unit, "0", make_node(unit.tree, r.kind, make_constant_node(unit.tree, r.operand))),
+        EXPECT_EQ(execute_node(unit, "0", make_node(unit.tree, {}, r.kind, make_constant_node(unit.tree, {}, r.operand))),
                   r.result)
             << node_kind_name(r.kind) << " " << r.operand;
 }
@@ -101,7 +101,7 @@ TEST(Evaluate, UnaryOperatorsWrap) {
 TEST(Evaluate, DivisionByZeroIsError7AtTheNode) {
     for (node_kind kind : {NODE_DIVIDE, NODE_MODULUS}) {
         for_each_shape_and_path([&](compilation& unit, operand_shape left, operand_shape right) {
-            syntax_node* node = make_node(unit.tree, kind, operand(unit, left, 7, "a"), operand(unit, right, 0, "b"));
+            syntax_node* node = make_node(unit.tree, {}, kind, operand(unit, left, 7, "a"), operand(unit, right, 0, "b"));
             set_node_file_name(unit.tree, node, "s.svs");
             node->line = 4;
             EXPECT_EQ(run_status([&] { execute_node(unit, playlist_scope, node); }), ERR_DIVISION_BY_ZERO);

@@ -165,36 +165,35 @@ TEST(Scanner, ContextBetweenTokensLeavesTheInputAsItWas) {
     start_captured_run();
     std::vector<std::string> seen;
     FILE* file = nullptr;
-    auto scanned = std::make_unique<scanner_test::scanned_unit>();
+    auto unit = std::make_unique<compilation>();
     int status = run_status([&] {
-        file = scanner_test::begin_scan(scanned->unit, "a b  c\nd\n");
-        EXPECT_EQ(next_token(), TOKEN_IDENTIFIER);
-        show_error_context();
-        EXPECT_EQ(next_token(), TOKEN_IDENTIFIER);
-        show_error_context();
-        for (int code; (code = next_token()) != 0;) seen.push_back(scanner_test::token_display(code));
+        file = scanner_test::begin_scan(*unit, "a b  c\nd\n");
+        EXPECT_EQ(next_token(*unit), TOKEN_IDENTIFIER);
+        show_error_context(unit->scanner);
+        EXPECT_EQ(next_token(*unit), TOKEN_IDENTIFIER);
+        show_error_context(unit->scanner);
+        for (int code; (code = next_token(*unit)) != 0;) seen.push_back(scanner_test::token_display(unit->scanner, code));
     });
     EXPECT_EQ(status, -1000);
     EXPECT_EQ(captured.context, "\na b  c\n^\n\na b  c\n  ^\n");
     EXPECT_EQ(seen, (std::vector<std::string>{"name(c)", "name(d)"}));
-    EXPECT_EQ(current_line, 3);
-    scanner_reset();
+    EXPECT_EQ(unit->scanner.position.line, 3);
+    unit.reset();  // the record ends, and with it flex's scanner
     if (file) std::fclose(file);
 
     start_captured_run();
     seen.clear();
-    scanned.reset();  // the first record ends before the next one is pointed at
-    scanned = std::make_unique<scanner_test::scanned_unit>();
+    unit = std::make_unique<compilation>();
     status = run_status([&] {
-        file = scanner_test::begin_scan(scanned->unit, "a #else\n");
-        EXPECT_EQ(next_token(), TOKEN_IDENTIFIER);
-        show_error_context();
-        for (int code; (code = next_token()) != 0;) seen.push_back(scanner_test::token_display(code));
+        file = scanner_test::begin_scan(*unit, "a #else\n");
+        EXPECT_EQ(next_token(*unit), TOKEN_IDENTIFIER);
+        show_error_context(unit->scanner);
+        for (int code; (code = next_token(*unit)) != 0;) seen.push_back(scanner_test::token_display(unit->scanner, code));
     });
     EXPECT_EQ(status, -1000);
     // A line end read ahead does not make the rest of the line a line start.
     EXPECT_EQ(seen, (std::vector<std::string>{"#", "else"}));
-    scanner_reset();
+    unit.reset();
     if (file) std::fclose(file);
 }
 

@@ -8,7 +8,6 @@
 
 #include "capture.h"
 #include "compilation.h"
-#include "scanner.h"
 #include "syntax_tree.h"
 
 namespace {
@@ -63,34 +62,34 @@ TEST_F(Symbols, CollidingNamesAndGrowthKeepEveryNameAndTheNewestFirst) {
 }
 
 TEST_F(Symbols, DeclareSymbolsRefusesASecondDefinition) {
-    current_file_name = "a.svs";
-    current_line = 3;
-    syntax_node* list = make_text_node(unit.tree, NODE_SEQUENCE_DEFINITION, "intro");
-    append_node(list, make_text_node(unit.tree, NODE_LIST_DEFINITION, "notes", make_constant_node(unit.tree, 1)));
-    append_node(list, make_node(unit.tree, NODE_PROJECT_DEFINITION));
+    const source_position at{"a.svs", 3};
+    syntax_node* list = make_text_node(unit.tree, at, NODE_SEQUENCE_DEFINITION, "intro");
+    append_node(list, make_text_node(unit.tree, at, NODE_LIST_DEFINITION, "notes", make_constant_node(unit.tree, at, 1)));
+    append_node(list, make_node(unit.tree, at, NODE_PROJECT_DEFINITION));
     declare_symbols(unit.symbols, unit.tree, nullptr, list);
     EXPECT_EQ(lookup_symbol(unit.symbols, nullptr, "intro")->definition, list);
     EXPECT_EQ(lookup_symbol(unit.symbols, nullptr, "notes")->definition, list->next);
-    current_line = 9;
-    syntax_node* again = make_text_node(unit.tree, NODE_LIST_DEFINITION, "intro", make_constant_node(unit.tree, 1));
+    const source_position later{"a.svs", 9};
+    syntax_node* again =
+        make_text_node(unit.tree, later, NODE_LIST_DEFINITION, "intro", make_constant_node(unit.tree, later, 1));
     EXPECT_EQ(run_status([&] { declare_symbols(unit.symbols, unit.tree, nullptr, again); }),
               ERR_SYMBOL_ALREADY_DEFINED);
     EXPECT_EQ(captured.errors, "ERROR (a.svs;9): Symbol already defined, \"intro\"\n\n");
 }
 
 TEST_F(Symbols, StringArgumentLooksOnlyInTheGivenScope) {
-    syntax_node* text = make_text_node(unit.tree, NODE_STRING, "x.wav");
+    syntax_node* text = make_text_node(unit.tree, {}, NODE_STRING, "x.wav");
     insert_symbol(unit.symbols, unit.tree, "S", "file")->definition = text;
     insert_symbol(unit.symbols, unit.tree, "S", "number");
     insert_symbol(unit.symbols, unit.tree, nullptr, "file")->definition =
-        make_text_node(unit.tree, NODE_STRING, "global.wav");
+        make_text_node(unit.tree, {}, NODE_STRING, "global.wav");
     EXPECT_STREQ(string_argument(unit.symbols, "S", text), "x.wav");
-    EXPECT_STREQ(string_argument(unit.symbols, "S", make_text_node(unit.tree, NODE_IDENTIFIER, "file")), "x.wav");
-    EXPECT_STREQ(string_argument(unit.symbols, nullptr, make_text_node(unit.tree, NODE_IDENTIFIER, "file")),
+    EXPECT_STREQ(string_argument(unit.symbols, "S", make_text_node(unit.tree, {}, NODE_IDENTIFIER, "file")), "x.wav");
+    EXPECT_STREQ(string_argument(unit.symbols, nullptr, make_text_node(unit.tree, {}, NODE_IDENTIFIER, "file")),
                  "global.wav");
-    EXPECT_EQ(string_argument(unit.symbols, "T", make_text_node(unit.tree, NODE_IDENTIFIER, "file")), nullptr);
-    EXPECT_EQ(string_argument(unit.symbols, "S", make_text_node(unit.tree, NODE_IDENTIFIER, "number")), nullptr);
-    EXPECT_EQ(string_argument(unit.symbols, "S", make_constant_node(unit.tree, 1)), nullptr);
+    EXPECT_EQ(string_argument(unit.symbols, "T", make_text_node(unit.tree, {}, NODE_IDENTIFIER, "file")), nullptr);
+    EXPECT_EQ(string_argument(unit.symbols, "S", make_text_node(unit.tree, {}, NODE_IDENTIFIER, "number")), nullptr);
+    EXPECT_EQ(string_argument(unit.symbols, "S", make_constant_node(unit.tree, {}, 1)), nullptr);
     EXPECT_EQ(string_argument(unit.symbols, "S", nullptr), nullptr);
 }
 

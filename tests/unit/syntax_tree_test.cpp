@@ -10,7 +10,6 @@
 #include "capture.h"
 #include "compilation.h"
 #include "fixtures.h"
-#include "scanner.h"
 #include "syntax_tree.h"
 
 namespace {
@@ -23,10 +22,9 @@ protected:
 };
 
 TEST_F(SyntaxTree, MakeNodeStampsThePositionAndCopiesText) {
-    current_file_name = "song.svs";
-    current_line = 12;
+    const source_position at{"song.svs", 12};
     char name[] = "notes";
-    syntax_node* node = make_text_node(unit.tree, NODE_LIST_REFERENCE, name, make_constant_node(unit.tree, -3));
+    syntax_node* node = make_text_node(unit.tree, at, NODE_LIST_REFERENCE, name, make_constant_node(unit.tree, at, -3));
     name[0] = 'X';
     EXPECT_STREQ(node->text, "notes");
     EXPECT_STREQ(node_file_name(unit.tree, node), "song.svs");
@@ -37,10 +35,10 @@ TEST_F(SyntaxTree, MakeNodeStampsThePositionAndCopiesText) {
 }
 
 TEST_F(SyntaxTree, AppendLinksChainsAtTheEnd) {
-    syntax_node* a = make_constant_node(unit.tree, 1);
-    syntax_node* b = make_constant_node(unit.tree, 2);
-    syntax_node* c = make_constant_node(unit.tree, 3);
-    syntax_node* d = make_constant_node(unit.tree, 4);
+    syntax_node* a = make_constant_node(unit.tree, {}, 1);
+    syntax_node* b = make_constant_node(unit.tree, {}, 2);
+    syntax_node* c = make_constant_node(unit.tree, {}, 3);
+    syntax_node* d = make_constant_node(unit.tree, {}, 4);
     EXPECT_EQ(append_node(nullptr, a), a);
     append_node(c, d);
     EXPECT_EQ(append_node(append_node(a, b), c), a);
@@ -115,18 +113,16 @@ TEST_F(SyntaxTree, LongListsKeepTheirOrderAndLines) {
 }
 
 TEST_F(SyntaxTree, DumpIndentsChildrenAndShowsTextsAndValues) {
-    current_file_name = "song.svs";
-    current_line = 2;
-    syntax_node* tone = make_node(unit.tree, NODE_PLAYTONE, make_constant_node(unit.tree, -1000));
+    const source_position at{"song.svs", 2};
+    syntax_node* tone = make_node(unit.tree, at, NODE_PLAYTONE, make_constant_node(unit.tree, at, -1000));
     syntax_node* call =
-        make_text_node(unit.tree, NODE_SEQUENCE_CALL, "intro", make_text_node(unit.tree, NODE_STRING, "x.wav"));
-    syntax_node* length = make_text_node(unit.tree, NODE_LENGTH, "notes");
-    syntax_node* bor = make_node(unit.tree, NODE_BITWISE_OR,
-                                 make_node(unit.tree, NODE_UNARY_MINUS, make_node(unit.tree, NODE_UNARY_NOT, length)));
+        make_text_node(unit.tree, at, NODE_SEQUENCE_CALL, "intro", make_text_node(unit.tree, at, NODE_STRING, "x.wav"));
+    syntax_node* length = make_text_node(unit.tree, at, NODE_LENGTH, "notes");
+    syntax_node* bor = make_node(unit.tree, at, NODE_BITWISE_OR,
+                                 make_node(unit.tree, at, NODE_UNARY_MINUS, make_node(unit.tree, at, NODE_UNARY_NOT, length)));
     append_node(tone, call);
     append_node(tone, bor);
-    current_line = 1;
-    syntax_node* playlist = make_node(unit.tree, NODE_PROJECT_DEFINITION, tone);
+    syntax_node* playlist = make_node(unit.tree, source_position{"song.svs", 1}, NODE_PROJECT_DEFINITION, tone);
     dump_script_database(unit.tree, playlist);
     EXPECT_EQ(captured.trace,
               "\nInternal Script Database:\n"
