@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "case_file.h"
+#include "driver_support.h"
 #include "fixtures.h"
 #include "midi_fixtures.h"
 
@@ -29,16 +30,10 @@ std::string bin_dir;
 int checked = 0;
 std::vector<std::string> failures;
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // Runs a program of the build in `dir`; returns its exit status.
 int run(const std::string& dir, const std::string& program, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(dir) + " && " + quoted(bin_dir + "/" + program);
-    for (const std::string& a : args) command += " " + quoted(a);
+    std::string command = "cd " + shell_quoted(dir) + " && " + shell_quoted(bin_dir + "/" + program);
+    for (const std::string& a : args) command += " " + shell_quoted(a);
     command += " >>log 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
@@ -75,29 +70,24 @@ void check(const std::string& label, const std::string& dir, uint16_t track) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string cases;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--bin") bin_dir = fs::absolute(argv[i + 1]);
-        else if (option == "--cases") cases = argv[i + 1];
-    }
+    std::map<std::string, std::string> options = driver_options(argc, argv);
+    if (!options["--bin"].empty()) bin_dir = fs::absolute(options["--bin"]);
+    const std::string cases = options["--cases"];
     if (bin_dir.empty() || cases.empty()) {
         std::fprintf(stderr, "usage: tune_compat --bin DIR --cases DIR\n");
         return 2;
     }
-    char pattern[] = "/tmp/tune_compat_XXXXXX";
-    if (!mkdtemp(pattern)) return 2;
-    const std::string root = pattern;
-    int folder = 0;
-    auto fresh_folder = [&](const std::vector<uint8_t>& midi) {
-        const std::string dir = root + "/" + std::to_string(++folder);
-        fs::create_directories(dir);
+    scratch_folders folders;
+    if (!make_scratch_folders("tune_compat", folders)) return 2;
+    // A fresh folder holding `midi` as f.mid.
+    auto midi_folder = [&](const std::vector<uint8_t>& midi) {
+        const std::string dir = fresh_folder(folders);
         write_file(dir + "/f.mid", midi);
         return dir;
     };
 
     for (const midi_test::midi_fixture& f : midi_test::import_fixtures())
-        for (uint16_t t : f.tracks) check(std::string("import fixture \"") + f.name + "\"", fresh_folder(f.bytes), t);
+        for (uint16_t t : f.tracks) check(std::string("import fixture \"") + f.name + "\"", midi_folder(f.bytes), t);
 
     for (const auto& entry : fs::directory_iterator(cases)) {
         if (entry.path().extension() != ".case") continue;
@@ -110,12 +100,12 @@ int main(int argc, char** argv) {
                 // The header's track count, when it has one; at most 8 tracks one by one.
                 const size_t tracks = midi.size() >= 12 ? (midi[10] << 8 | midi[11]) : 1;
                 for (size_t t = 0; t < std::min<size_t>(tracks + 1, 8); ++t)
-                    check(label, fresh_folder(midi), static_cast<uint16_t>(t));
+                    check(label, midi_folder(midi), static_cast<uint16_t>(t));
             }
         }
     }
     for (const std::string& f : failures) std::fprintf(stderr, "FAIL %s\n", f.c_str());
     std::printf("%d conversions checked, %zu failed\n", checked, failures.size());
-    if (failures.empty()) fs::remove_all(root);
+    if (failures.empty()) fs::remove_all(folders.root);
     return failures.empty() ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "case_file.h"
+#include "driver_support.h"
 #include "compile_driver.h"
 #include "fixtures.h"
 
@@ -108,15 +109,6 @@ outcome run_in_process(const std::vector<std::string>& args, const std::string& 
     return result;
 }
 
-// Plain whitespace-separated arguments; a case whose arguments need quoting is left out.
-bool simple_args(const std::string& text, std::vector<std::string>& args) {
-    if (text.find_first_of("\"\\{") != std::string::npos) return false;
-    std::istringstream words(text);
-    std::string word;
-    while (words >> word) args.push_back(word);
-    return !args.empty();
-}
-
 // The first difference between two outcomes, or "".
 std::string difference(const outcome& expected, const outcome& got) {
     if (expected.status != got.status)
@@ -136,21 +128,15 @@ std::string difference(const outcome& expected, const outcome& got) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string bin_dir, examples, cases;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--bin") bin_dir = fs::absolute(argv[i + 1]).string();
-        else if (option == "--examples") examples = argv[i + 1];
-        else if (option == "--cases") cases = argv[i + 1];
-    }
-    if (bin_dir.empty()) {
+    std::map<std::string, std::string> options = driver_options(argc, argv);
+    const std::string examples = options["--examples"], cases = options["--cases"];
+    if (options["--bin"].empty()) {
         std::fprintf(stderr, "usage: repeat_compile --bin DIR [--examples DIR] [--cases DIR]\n");
         return 2;
     }
-    char pattern[] = "/tmp/repeat_compile_XXXXXX";
-    if (!mkdtemp(pattern)) return 2;
-    const std::string root = pattern;
-    int folder = 0;
+    const std::string bin_dir = fs::absolute(options["--bin"]).string();
+    scratch_folders folders;
+    if (!make_scratch_folders("repeat_compile", folders)) return 2;
     std::vector<std::string> failures;
     int checked = 0;
 
@@ -159,8 +145,7 @@ int main(int argc, char** argv) {
     auto check = [&](const std::string& name, const std::vector<std::string>& args, auto prepare) {
         std::vector<std::string> dirs;
         for (int i = 0; i < 3; ++i) {
-            dirs.push_back(root + "/" + std::to_string(++folder));
-            fs::create_directories(dirs.back());
+            dirs.push_back(fresh_folder(folders));
             prepare(dirs.back());
         }
         const outcome expected = run_program(bin_dir + "/cuegen", args, dirs[0]);
@@ -194,6 +179,6 @@ int main(int argc, char** argv) {
     }
     for (const std::string& f : failures) std::fprintf(stderr, "FAIL %s\n", f.c_str());
     std::printf("%d scripts compiled twice in one process, %zu differences\n", checked, failures.size());
-    if (failures.empty()) fs::remove_all(root);
+    if (failures.empty()) fs::remove_all(folders.root);
     return failures.empty() ? 0 : 1;
 }

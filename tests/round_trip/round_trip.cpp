@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "case_file.h"
+#include "driver_support.h"
 #include "fixtures.h"
 
 namespace fs = std::filesystem;
@@ -33,26 +34,20 @@ int checked = 0;
 std::vector<std::string> failures;
 std::vector<std::string> json_listings;  // beside each, its memory bytes as .bin
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // Runs a program of the build in `dir`; returns its exit status.
 int run(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
         const std::string& log) {
     // Appended piece by piece: a literal + a temporary draws a false -Wrestrict from GCC 12.
     std::string command = "cd ";
-    command += quoted(dir);
+    command += shell_quoted(dir);
     command += " && ";
-    command += quoted(bin_dir + "/" + program);
+    command += shell_quoted(bin_dir + "/" + program);
     for (const std::string& a : args) {
         command += ' ';
-        command += quoted(a);
+        command += shell_quoted(a);
     }
     command += " >>";
-    command += quoted(log);
+    command += shell_quoted(log);
     command += " 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
@@ -136,11 +131,11 @@ void check_script(const std::string& label, const std::string& dir, const std::s
 // Reads every JSON listing with the checker, a few hundred files at a time.
 void check_json_listings(const std::string& checker) {
     for (size_t first = 0; first < json_listings.size(); first += 200) {
-        std::string command = "python3 " + quoted(checker);
+        std::string command = "python3 " + shell_quoted(checker);
         for (size_t i = first; i < json_listings.size() && i < first + 200; ++i) {
             const std::string& path = json_listings[i];
             command += ' ';
-            command += quoted(path);
+            command += shell_quoted(path);
         }
         const int status = std::system(command.c_str());
         if (status != 0) failures.push_back("JSON listings that the checker refuses (see above)");
@@ -256,16 +251,6 @@ std::vector<generated> generated_scripts() {
     return out;
 }
 
-// Plain whitespace-separated arguments; a case whose arguments need quoting
-// or its folder is left out.
-bool simple_args(const std::string& text, std::vector<std::string>& args) {
-    if (text.find_first_of("\"\\{") != std::string::npos) return false;
-    std::istringstream words(text);
-    std::string word;
-    while (words >> word) args.push_back(word);
-    return !args.empty();
-}
-
 void write_files(const std::string& dir, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
     for (const auto& [name, bytes] : files) {
         fs::create_directories(fs::path(dir + "/" + name).parent_path());
@@ -276,38 +261,26 @@ void write_files(const std::string& dir, const std::vector<std::pair<std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string examples, cases, json_check;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--bin") bin_dir = fs::absolute(argv[i + 1]);
-        else if (option == "--examples") examples = argv[i + 1];
-        else if (option == "--cases") cases = argv[i + 1];
-        else if (option == "--json-check") json_check = argv[i + 1];
-    }
+    std::map<std::string, std::string> options = driver_options(argc, argv);
+    if (!options["--bin"].empty()) bin_dir = fs::absolute(options["--bin"]);
+    const std::string examples = options["--examples"], cases = options["--cases"], json_check = options["--json-check"];
     if (bin_dir.empty()) {
         std::fprintf(stderr, "usage: round_trip --bin DIR [--examples DIR] [--cases DIR] [--json-check SCRIPT]\n");
         return 2;
     }
-    char pattern[] = "/tmp/round_trip_XXXXXX";
-    if (!mkdtemp(pattern)) return 2;
-    const std::string root = pattern;
-    int folder = 0;
-    auto fresh_folder = [&] {
-        const std::string dir = root + "/" + std::to_string(++folder);
-        fs::create_directories(dir);
-        return dir;
-    };
+    scratch_folders folders;
+    if (!make_scratch_folders("round_trip", folders)) return 2;
 
     if (!examples.empty()) {
         for (const auto& entry : fs::directory_iterator(examples)) {
             if (entry.path().extension() != ".svs") continue;
-            const std::string dir = fresh_folder();
+            const std::string dir = fresh_folder(folders);
             for (const auto& file : fs::directory_iterator(examples)) fs::copy(file.path(), dir);
             check_script("example " + entry.path().filename().string(), dir, entry.path().filename());
         }
     }
     for (const generated& g : generated_scripts()) {
-        const std::string dir = fresh_folder();
+        const std::string dir = fresh_folder(folders);
         write_files(dir, g.files);
         write_text_file(dir + "/g.svs", g.script);
         check_script(g.name, dir, "g.svs");
@@ -321,7 +294,7 @@ int main(int argc, char** argv) {
                 if (c.runs.empty() || c.runs[0].program != "cuegen" || c.runs[0].status != 0 ||
                     !simple_args(c.runs[0].args, args))
                     continue;
-                const std::string dir = fresh_folder();
+                const std::string dir = fresh_folder(folders);
                 write_case_inputs(c, dir);
                 if (run(dir, "cuegen", args, dir + "/cuegen.log") != 0) continue;
                 const std::string& output = args.back();
@@ -335,6 +308,6 @@ int main(int argc, char** argv) {
     if (!json_check.empty()) check_json_listings(json_check);
     for (const std::string& f : failures) std::fprintf(stderr, "FAIL %s\n", f.c_str());
     std::printf("%d images checked, %zu JSON listings, %zu failed\n", checked, json_listings.size(), failures.size());
-    if (failures.empty()) fs::remove_all(root);
+    if (failures.empty()) fs::remove_all(folders.root);
     return failures.empty() ? 0 : 1;
 }
