@@ -106,14 +106,6 @@ void set_node_file_name(tree_arena& a, syntax_node* node, const char* file_name)
     node->file = static_cast<uint32_t>(a.file_names.size() - 1);
 }
 
-syntax_node* append_node(syntax_node* list, syntax_node* node) {
-    if (!list) return node;
-    syntax_node* last = list;
-    while (last->next) last = last->next;
-    last->next = node;
-    return list;
-}
-
 list_elements make_list_elements(tree_arena& a, syntax_node* definition) {
     try {
         auto made = std::make_unique<list_table>();

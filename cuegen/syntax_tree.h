@@ -109,9 +109,6 @@ syntax_node* make_constant_node(tree_arena& tree, const source_position& at, int
 const char* node_file_name(const tree_arena& tree, const syntax_node* node);
 // Sets the file a node counts as read from.
 void set_node_file_name(tree_arena& tree, syntax_node* node, const char* file_name);
-// Links `node` (possibly a chain) after the last node of `list`, walking the
-// list; returns the list.
-syntax_node* append_node(syntax_node* list, syntax_node* node);
 // A list of one node (none when `node` is null).
 inline node_list list_of(syntax_node* node) { return {node, node}; }
 // Links `node` (one node, or null for nothing) after the end of `list` in

@@ -64,8 +64,8 @@ TEST_F(Symbols, CollidingNamesAndGrowthKeepEveryNameAndTheNewestFirst) {
 TEST_F(Symbols, DeclareSymbolsRefusesASecondDefinition) {
     const source_position at{"a.svs", 3};
     syntax_node* list = make_text_node(unit.tree, at, NODE_SEQUENCE_DEFINITION, "intro");
-    append_node(list, make_text_node(unit.tree, at, NODE_LIST_DEFINITION, "notes", make_constant_node(unit.tree, at, 1)));
-    append_node(list, make_node(unit.tree, at, NODE_PROJECT_DEFINITION));
+    list->next = make_text_node(unit.tree, at, NODE_LIST_DEFINITION, "notes", make_constant_node(unit.tree, at, 1));
+    list->next->next = make_node(unit.tree, at, NODE_PROJECT_DEFINITION);
     declare_symbols(unit.symbols, unit.tree, nullptr, list);
     EXPECT_EQ(lookup_symbol(unit.symbols, nullptr, "intro")->definition, list);
     EXPECT_EQ(lookup_symbol(unit.symbols, nullptr, "notes")->definition, list->next);

@@ -34,14 +34,18 @@ TEST_F(SyntaxTree, MakeNodeStampsThePositionAndCopiesText) {
     EXPECT_EQ(node->next, nullptr);
 }
 
-TEST_F(SyntaxTree, AppendLinksChainsAtTheEnd) {
+TEST_F(SyntaxTree, ExtendListLinksNodesAtTheEnd) {
     syntax_node* a = make_constant_node(unit.tree, {}, 1);
     syntax_node* b = make_constant_node(unit.tree, {}, 2);
     syntax_node* c = make_constant_node(unit.tree, {}, 3);
     syntax_node* d = make_constant_node(unit.tree, {}, 4);
-    EXPECT_EQ(append_node(nullptr, a), a);
-    append_node(c, d);
-    EXPECT_EQ(append_node(append_node(a, b), c), a);
+    node_list list = extend_list(node_list{}, nullptr);
+    EXPECT_EQ(list.first, nullptr);
+    list = extend_list(list, a);
+    EXPECT_EQ(list.first, a);
+    for (syntax_node* n : {b, static_cast<syntax_node*>(nullptr), c, d}) list = extend_list(list, n);
+    EXPECT_EQ(list.first, a);
+    EXPECT_EQ(list.last, d);
     int expected = 1;
     for (syntax_node* n = a; n; n = n->next) EXPECT_EQ(n->value, expected++);
     EXPECT_EQ(expected, 5);
@@ -120,8 +124,8 @@ TEST_F(SyntaxTree, DumpIndentsChildrenAndShowsTextsAndValues) {
     syntax_node* length = make_text_node(unit.tree, at, NODE_LENGTH, "notes");
     syntax_node* bor = make_node(unit.tree, at, NODE_BITWISE_OR,
                                  make_node(unit.tree, at, NODE_UNARY_MINUS, make_node(unit.tree, at, NODE_UNARY_NOT, length)));
-    append_node(tone, call);
-    append_node(tone, bor);
+    tone->next = call;
+    call->next = bor;
     syntax_node* playlist = make_node(unit.tree, source_position{"song.svs", 1}, NODE_PROJECT_DEFINITION, tone);
     dump_script_database(unit.tree, playlist);
     EXPECT_EQ(captured.trace,
